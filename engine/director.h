@@ -1,0 +1,110 @@
+// The director runs one scene at a time, steps time in frames, delivers the
+// single touch and replaces scenes, at once or through a transition.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/node.h"
+
+namespace engine {
+
+class Renderer;
+
+enum class TransitionKind { None, CrossFade, FadeDownTiles };
+
+struct Transition {
+    TransitionKind kind = TransitionKind::None;
+    float seconds = 0;
+    static Transition none() { return {}; }
+    static Transition crossFade(float s) { return {TransitionKind::CrossFade, s}; }
+    static Transition fadeDownTiles(float s) { return {TransitionKind::FadeDownTiles, s}; }
+};
+
+enum class TouchPhase { Began, Moved, Ended };
+
+class Director {
+public:
+    // The one director of the process; made on first use.
+    static Director& get();
+    // Drops every scene and starts afresh (tests, a new run).
+    void reset();
+
+    // The window view: made by the platform before launch, or by the game.
+    bool hasView() const { return hasView_; }
+    void createView(const std::string& title, Size size) {
+        hasView_ = true, title_ = title, window_ = size;
+    }
+    const std::string& viewTitle() const { return title_; }
+    void setShowStats(bool show) { showStats_ = show; }
+    bool showStats() const { return showStats_; }
+    // Window size in points (the window may be resized).
+    void setWindowSize(Size s) { window_ = s; }
+    Size windowSize() const { return window_; }
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double animationInterval() const { return interval_; }
+
+    void runWithScene(std::unique_ptr<Scene> scene);
+    // Takes effect at the end of the current frame, so a button handler can
+    // replace the scene it belongs to.
+    void replaceScene(std::unique_ptr<Scene> scene, Transition transition = Transition::none());
+
+    Scene* runningScene() const { return running_.get(); }
+    // While a transition runs: the scene being left, else null.
+    Scene* outgoingScene() const { return outgoing_.get(); }
+    bool inTransition() const { return outgoing_ != nullptr; }
+    TransitionKind transitionKind() const { return transition_.kind; }
+    // 0 to 1 through the running transition.
+    float transitionProgress() const;
+
+    // The frame loop: stopped in the background, no game time passes.
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool animating() const { return animating_; }
+
+    // One frame of dt seconds (at most 0.25 s counts): actions, timers,
+    // particles, transitions, scene replacement, releases.
+    void step(double dt);
+    // The single touch, in window points. A second finger is ignored.
+    void touch(TouchPhase phase, Vec2 windowPoint);
+
+    double time() const { return time_; }
+    long frame() const { return frame_; }
+
+    // Whether the last step changed anything that is drawn.
+    bool frameChanged() const { return changed_; }
+    // Seconds until the next timer fires, when nothing is animating; 0 when
+    // the next frame must run anyway; empty when nothing is due at all.
+    std::optional<double> nextWakeIn() const;
+
+    // Draws the running scene (and the transition) through a renderer.
+    void draw(Renderer& renderer);
+
+private:
+    Director() = default;
+    void collectActive(std::vector<Node*>& out) const;
+    void finishTransition();
+
+    Size window_{480, 800};
+    bool hasView_ = false, showStats_ = false;
+    std::string title_;
+    double interval_ = 1.0 / 60;
+    bool animating_ = true;
+    std::unique_ptr<Scene> running_, outgoing_, pending_;
+    Transition transition_, pendingTransition_;
+    bool hasPending_ = false;
+    double transitionTime_ = 0;
+    double time_ = 0;
+    long frame_ = 0;
+    bool changed_ = true;
+
+    bool touchDown_ = false;
+    Vec2 touchStart_;
+    std::vector<std::pair<Node*, std::weak_ptr<char>>> claimers_;
+};
+
+inline Director& director() { return Director::get(); }
+
+}  // namespace engine

@@ -1,0 +1,145 @@
+#include "engine/services.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/director.h"
+
+namespace engine {
+
+// ---- sound ----
+
+void RecordingAudio::playEffect(const std::string& file) {
+    calls_.push_back({SoundCall::Effect, file, false});
+    if (inner_) inner_->playEffect(file);
+}
+
+void RecordingAudio::playMusic(const std::string& file, bool loop) {
+    calls_.push_back({SoundCall::Music, file, loop});
+    if (inner_) inner_->playMusic(file, loop);
+}
+
+void RecordingAudio::stopMusic() {
+    calls_.push_back({SoundCall::StopMusic, "", false});
+    if (inner_) inner_->stopMusic();
+}
+
+std::vector<SoundCall> RecordingAudio::takeNew() {
+    std::vector<SoundCall> out(calls_.begin() + static_cast<long>(taken_), calls_.end());
+    taken_ = calls_.size();
+    return out;
+}
+
+// ---- settings ----
+
+bool Settings::getBool(const std::string& key, bool fallback) {
+    auto v = read(key);
+    return v ? v->value != 0 : fallback;
+}
+
+int32_t Settings::getInt(const std::string& key, int32_t fallback) {
+    auto v = read(key);
+    return v ? v->value : fallback;
+}
+
+std::optional<SettingValue> MemorySettings::read(const std::string& key) {
+    auto it = std::lower_bound(values_.begin(), values_.end(), key, [](auto& p, auto& k) { return p.first < k; });
+    if (it != values_.end() && it->first == key) return it->second;
+    return std::nullopt;
+}
+
+void MemorySettings::write(const std::string& key, SettingValue value) {
+    auto it = std::lower_bound(values_.begin(), values_.end(), key, [](auto& p, auto& k) { return p.first < k; });
+    if (it != values_.end() && it->first == key)
+        it->second = value;
+    else
+        values_.insert(it, {key, value});
+}
+
+std::vector<std::pair<std::string, SettingValue>> MemorySettings::all() { return values_; }
+
+// ---- text ----
+
+Size EstimatedTextMeasure::measure(const std::string& utf8, const std::string&, float size) {
+    float w = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        w += len >= 3 ? size : size * 0.55f;
+        i += static_cast<size_t>(len);
+    }
+    return {std::ceil(w), std::ceil(size * 1.25f)};
+}
+
+// ---- installed services ----
+
+namespace {
+Services& installed() {
+    static Services s;
+    return s;
+}
+std::vector<std::string>& logLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+bool g_logEcho = false;
+std::string& rootDir() {
+    static std::string dir = ".";
+    return dir;
+}
+}  // namespace
+
+void setServices(Services services) {
+    if (!services.audio) services.audio = std::make_shared<RecordingAudio>();
+    if (!services.settings) services.settings = std::make_shared<MemorySettings>();
+    if (!services.text) services.text = std::make_shared<EstimatedTextMeasure>();
+    installed() = std::move(services);
+}
+
+static void ensureServices() {
+    if (!installed().audio) setServices({});
+}
+
+RecordingAudio& audio() {
+    ensureServices();
+    return *installed().audio;
+}
+Settings& settings() {
+    ensureServices();
+    return *installed().settings;
+}
+TextMeasure& textMeasure() {
+    ensureServices();
+    return *installed().text;
+}
+
+int64_t wallClock() {
+    return static_cast<int64_t>(installed().clockStart) + static_cast<int64_t>(std::floor(Director::get().time()));
+}
+
+void log(const char* format, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    logLines().emplace_back(buf);
+    if (logLines().size() > 10000) logLines().erase(logLines().begin(), logLines().begin() + 5000);
+    if (g_logEcho) fprintf(stderr, "%s\n", buf);
+}
+
+std::vector<std::string> takeLogLines() {
+    std::vector<std::string> out;
+    out.swap(logLines());
+    return out;
+}
+
+void setLogEcho(bool echo) { g_logEcho = echo; }
+
+void setAssetRoot(const std::string& dir) { rootDir() = dir; }
+const std::string& assetRoot() { return rootDir(); }
+std::string assetPath(const std::string& relative) { return rootDir() + "/" + relative; }
+
+}  // namespace engine

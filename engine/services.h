@@ -1,0 +1,129 @@
+// What the engine asks of its platform besides drawing: sound, stored
+// settings, a debug log, the wall clock and text measuring. The platform
+// installs its backends with setServices(); tests install recording ones.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/geometry.h"
+
+namespace engine {
+
+// ---- sound -------------------------------------------------------------
+
+class Audio {
+public:
+    virtual ~Audio() = default;
+    // One effect, played once.
+    virtual void playEffect(const std::string& file) = 0;
+    // The single background music; a new call replaces the old one and starts from the beginning.
+    virtual void playMusic(const std::string& file, bool loop) = 0;
+    virtual void stopMusic() = 0;
+};
+
+struct SoundCall {
+    enum Kind { Effect, Music, StopMusic } kind = Effect;
+    std::string file;
+    bool loop = false;
+};
+
+// Remembers every call (for tests and dumps) and passes it on to a real
+// backend when it has one.
+class RecordingAudio : public Audio {
+public:
+    explicit RecordingAudio(std::unique_ptr<Audio> inner = nullptr) : inner_(std::move(inner)) {}
+    void playEffect(const std::string& file) override;
+    void playMusic(const std::string& file, bool loop) override;
+    void stopMusic() override;
+
+    const std::vector<SoundCall>& calls() const { return calls_; }
+    // Calls since the previous take, oldest first.
+    std::vector<SoundCall> takeNew();
+    void clear() { calls_.clear(), taken_ = 0; }
+
+private:
+    std::unique_ptr<Audio> inner_;
+    std::vector<SoundCall> calls_;
+    size_t taken_ = 0;
+};
+
+// ---- stored settings ---------------------------------------------------
+
+struct SettingValue {
+    enum Type { Bool, Int } type = Int;
+    int32_t value = 0;
+    bool operator==(const SettingValue&) const = default;
+};
+
+class Settings {
+public:
+    virtual ~Settings() = default;
+    virtual std::optional<SettingValue> read(const std::string& key) = 0;
+    virtual void write(const std::string& key, SettingValue value) = 0;
+    // Every stored key with its value, sorted by key.
+    virtual std::vector<std::pair<std::string, SettingValue>> all() = 0;
+
+    bool has(const std::string& key) { return read(key).has_value(); }
+    bool getBool(const std::string& key, bool fallback = false);
+    int32_t getInt(const std::string& key, int32_t fallback = 0);
+    void setBool(const std::string& key, bool value) { write(key, {SettingValue::Bool, value ? 1 : 0}); }
+    void setInt(const std::string& key, int32_t value) { write(key, {SettingValue::Int, value}); }
+};
+
+class MemorySettings : public Settings {
+public:
+    std::optional<SettingValue> read(const std::string& key) override;
+    void write(const std::string& key, SettingValue value) override;
+    std::vector<std::pair<std::string, SettingValue>> all() override;
+
+private:
+    std::vector<std::pair<std::string, SettingValue>> values_;  // kept sorted
+};
+
+// ---- text measuring ----------------------------------------------------
+
+class TextMeasure {
+public:
+    virtual ~TextMeasure() = default;
+    virtual Size measure(const std::string& utf8, const std::string& font, float size) = 0;
+};
+
+// Without a font backend: a fixed advance per character, wide for CJK.
+class EstimatedTextMeasure : public TextMeasure {
+public:
+    Size measure(const std::string& utf8, const std::string& font, float size) override;
+};
+
+// ---- the installed services --------------------------------------------
+
+struct Services {
+    std::shared_ptr<RecordingAudio> audio;
+    std::shared_ptr<Settings> settings;
+    std::shared_ptr<TextMeasure> text;
+    double clockStart = 0;  // wall clock (seconds since the epoch) at game time 0
+};
+
+// Installs the services; missing ones are replaced by in-memory defaults.
+void setServices(Services services);
+RecordingAudio& audio();
+Settings& settings();
+TextMeasure& textMeasure();
+// Whole seconds of the wall clock the game reads: clockStart plus game time.
+int64_t wallClock();
+
+// Debug log: lines are kept for dumps; nothing is printed unless echo is on.
+void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::vector<std::string> takeLogLines();
+void setLogEcho(bool echo);
+
+// Asset folder: images and sounds are named relative to it.
+void setAssetRoot(const std::string& dir);
+const std::string& assetRoot();
+std::string assetPath(const std::string& relative);
+
+}  // namespace engine

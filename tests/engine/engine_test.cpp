@@ -1,0 +1,370 @@
+// The engine semantics the game relies on, through the headless runtime.
+#include <gtest/gtest.h>
+
+#include "engine/actions.h"
+#include "engine/button.h"
+#include "engine/headless.h"
+#include "engine/label.h"
+#include "png_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixture::writeSolidPng(dir.file("images/a.png"), 40, 40, {255, 0, 0, 255});
+        fixture::writeSolidPng(dir.file("images/b.png"), 40, 40, {0, 0, 255, 255});
+        fixture::writeSolidPng(dir.file("images/big.png"), 100, 60, {0, 255, 0, 255});
+        HeadlessRuntime::Options o;
+        o.assets = dir.path();
+        rt = std::make_unique<HeadlessRuntime>(o);
+        auto s = Scene::create();
+        scene = s.get();
+        rt->runScene(std::move(s));
+    }
+    void TearDown() override { rt.reset(); }
+
+    // A node at (x, y) that claims touches inside a 40x40 box and records them.
+    Node* listener(Node* parent, const std::string& name, float x, float y, int z, bool swallow = true) {
+        auto n = Node::create();
+        n->setContentSize({40, 40});
+        n->setPosition(x, y);
+        Node* raw = n.get();
+        TouchHandlers h;
+        h.began = [this, raw, name](const Touch& t) {
+            Vec2 l = raw->toNodeSpace(t.location);
+            if (l.x < 0 || l.y < 0 || l.x >= 40 || l.y >= 40) return false;
+            events.push_back(name + ":began");
+            return true;
+        };
+        h.moved = [this, name](const Touch&) { events.push_back(name + ":moved"); };
+        h.ended = [this, name](const Touch&) { events.push_back(name + ":ended"); };
+        h.swallow = swallow;
+        raw->setTouchHandlers(h);
+        parent->addChild(std::move(n), z);
+        return raw;
+    }
+
+    fixture::TempDir dir;
+    std::unique_ptr<HeadlessRuntime> rt;
+    Scene* scene = nullptr;
+    std::vector<std::string> events;
+};
+
+std::vector<int> tagsOf(Node* n) {
+    std::vector<int> out;
+    for (Node* c : n->children()) out.push_back(c->tag());
+    return out;
+}
+
+TEST_F(EngineTest, DrawOrderIsZThenOrderOfAdding) {
+    scene->addChild(Node::create(), 5, 1);
+    scene->addChild(Node::create(), 0, 2);
+    scene->addChild(Node::create(), 5, 3);
+    scene->addChild(Node::create(), -1, 4);
+    EXPECT_EQ(tagsOf(scene), (std::vector<int>{4, 2, 1, 3}));
+    // A switch pair swapping z: the raised one is now on top.
+    scene->getChildByTag(1)->setZ(6);
+    EXPECT_EQ(tagsOf(scene), (std::vector<int>{4, 2, 3, 1}));
+}
+
+TEST_F(EngineTest, TopmostListenerIsAskedFirstAndSwallows) {
+    listener(scene, "low", 100, 100, 1);
+    listener(scene, "high", 100, 100, 2);
+    rt->tap(110, 110);
+    EXPECT_EQ(events, (std::vector<std::string>{"high:began", "high:ended"}));
+}
+
+TEST_F(EngineTest, UnclaimedOrUnswallowedTouchesFallThrough) {
+    listener(scene, "low", 100, 100, 1);
+    listener(scene, "glass", 100, 100, 2, /*swallow=*/false);
+    listener(scene, "off", 300, 300, 3);
+    rt->tap(110, 110);
+    EXPECT_EQ(events, (std::vector<std::string>{"glass:began", "low:began", "glass:ended", "low:ended"}));
+}
+
+TEST_F(EngineTest, ClaimedTouchBelongsToItsClaimerAndSecondFingerIsIgnored) {
+    listener(scene, "a", 100, 100, 1);
+    listener(scene, "b", 300, 300, 1);
+    rt->down(110, 110);
+    rt->down(310, 310);  // a second finger while one is down
+    rt->move(310, 310);  // moves onto b, still a's touch
+    rt->up(310, 310);
+    EXPECT_EQ(events, (std::vector<std::string>{"a:began", "a:moved", "a:ended"}));
+}
+
+TEST_F(EngineTest, ChildDrawnAboveParentIsAskedFirst) {
+    Node* parent = listener(scene, "parent", 100, 100, 5);
+    listener(parent, "child", 0, 0, 0);
+    rt->tap(110, 110);
+    EXPECT_EQ(events.front(), "child:began");
+}
+
+class MenuTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        auto m = Menu::create();
+        menu = scene->addChild(std::move(m), 1);
+        auto b = Button::create("images/a.png", "images/b.png", [this](Button* b) { fired.push_back(b->tag()); });
+        b->setPosition(100, 100);
+        button = menu->addChild(std::move(b), 0, 7);
+        under = listener(scene, "under", 80, 80, 0);
+    }
+    Menu* menu = nullptr;
+    Button* button = nullptr;
+    Node* under = nullptr;
+    std::vector<int> fired;
+};
+
+TEST_F(MenuTest, PressShowsPressedImageAndLiftFires) {
+    rt->down(100, 100);
+    EXPECT_TRUE(button->pressed());
+    rt->up(100, 100);
+    EXPECT_FALSE(button->pressed());
+    EXPECT_EQ(fired, std::vector<int>{7});
+    EXPECT_TRUE(events.empty()) << "the menu swallows the touch";
+}
+
+TEST_F(MenuTest, DragOffAndLiftFiresNothing) {
+    rt->down(100, 100);
+    rt->move(200, 200);
+    EXPECT_FALSE(button->pressed());
+    rt->up(200, 200);
+    EXPECT_TRUE(fired.empty());
+    // Dragging back on before lifting fires after all.
+    rt->down(100, 100);
+    rt->move(200, 200);
+    rt->move(101, 101);
+    EXPECT_TRUE(button->pressed());
+    rt->up(101, 101);
+    EXPECT_EQ(fired, std::vector<int>{7});
+}
+
+TEST_F(MenuTest, DisabledMenuOrButtonOrHiddenMenuLetsTouchesThrough) {
+    struct Case {
+        const char* what;
+        std::function<void()> set, reset;
+    } cases[] = {
+        {"menu disabled", [&] { menu->setEnabled(false); }, [&] { menu->setEnabled(true); }},
+        {"button disabled", [&] { button->setEnabled(false); }, [&] { button->setEnabled(true); }},
+        {"menu hidden", [&] { menu->setVisible(false); }, [&] { menu->setVisible(true); }},
+    };
+    for (auto& c : cases) {
+        events.clear();
+        c.set();
+        rt->tap(100, 100);
+        EXPECT_TRUE(fired.empty()) << c.what;
+        EXPECT_EQ(events, (std::vector<std::string>{"under:began", "under:ended"})) << c.what;
+        c.reset();
+    }
+}
+
+TEST_F(MenuTest, TopmostEnabledButtonOfASwitchPairTakesThePress) {
+    auto off = Button::create("images/b.png", "images/b.png", [this](Button* b) { fired.push_back(b->tag()); });
+    off->setPosition(100, 100);
+    Button* offB = menu->addChild(std::move(off), 3, 8);
+    button->setZ(4);
+    offB->setEnabled(false);
+    rt->tap(100, 100);
+    EXPECT_EQ(fired, std::vector<int>{7});
+}
+
+TEST_F(EngineTest, IntervalTimerKeepsRemainderAtAnyFrameRate) {
+    for (double dt : {1.0 / 60, 1.0 / 30, 1.0 / 144, 0.07}) {
+        Director::get().reset();
+        auto s = Scene::create();
+        Scene* sc = s.get();
+        Director::get().runWithScene(std::move(s));
+        int calls = 0;
+        sc->schedule("tick", [&](float) { ++calls; }, 0.05f);
+        long frames = std::lround(10.0 / dt);
+        for (long i = 0; i < frames; ++i) Director::get().step(dt);
+        EXPECT_NEAR(calls, 200, 1) << "dt " << dt;
+    }
+}
+
+TEST_F(EngineTest, ReschedulingUpdatesIntervalAndLongFramesAreCapped) {
+    int calls = 0;
+    scene->schedule("tick", [&](float) { ++calls; }, 0.05f);
+    scene->schedule("tick", [&](float) { calls += 100; }, 0.1f);  // same name: interval only
+    rt->advance(1.0);
+    EXPECT_EQ(calls, 10);
+    calls = 0;
+    Director::get().step(3.0);  // a stall counts as 0.25 s
+    EXPECT_EQ(calls, 2);
+    scene->unschedule("tick");
+    rt->advance(1.0);
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(scene->isScheduled("tick"));
+}
+
+TEST_F(EngineTest, SequenceStepsEndAtExactFrames) {
+    long delayEnd = -1, secondEnd = -1;
+    scene->runAction(seq(delay(0.6f), call([&] { delayEnd = Director::get().frame(); }), delay(0.4f),
+                         call([&] { secondEnd = Director::get().frame(); })));
+    long start = Director::get().frame();
+    rt->advance(2.0);
+    EXPECT_EQ(delayEnd - start, 36);
+    EXPECT_EQ(secondEnd - start, 60);
+    EXPECT_EQ(scene->runningActions(), 0);
+}
+
+TEST_F(EngineTest, IntervalActionsReachTheirTargets) {
+    auto n = scene->addChild(Node::create());
+    n->runAction(spawn(moveTo(0.5f, {100, 200}), scaleTo(0.5f, 2, 3)));
+    rt->advance(0.25);
+    EXPECT_NEAR(n->position().x, 50, 0.5);
+    EXPECT_NEAR(n->scaleY(), 2, 0.05);
+    rt->advance(0.25);
+    EXPECT_FLOAT_EQ(n->position().y, 200);
+    EXPECT_FLOAT_EQ(n->scaleX(), 2);
+    n->runAction(seq(fadeOut(0.1f), fadeIn(0.1f)));
+    rt->advance(0.1);
+    EXPECT_EQ(n->opacity(), 0);
+    rt->advance(0.1);
+    EXPECT_EQ(n->opacity(), 255);
+}
+
+TEST_F(EngineTest, RepeatedRotationTurnsOneWay) {
+    auto n = scene->addChild(Node::create());
+    n->runAction(repeatForever(seq(rotateTo(1, 180), rotateTo(1, 360))));
+    float last = 0, total = 0;
+    for (int i = 0; i < 300; ++i) {
+        rt->frame();
+        float r = n->rotation();
+        float d = r - last;
+        if (d < -180) d += 360;
+        EXPECT_GE(d, 0) << "frame " << i;
+        total += d;
+        last = r;
+    }
+    EXPECT_NEAR(total, 900, 4);  // five seconds, half a turn a second
+}
+
+TEST_F(EngineTest, FrameAnimationRestoresFirstImage) {
+    auto s = scene->addChild(Sprite::create("images/a.png"));
+    s->runAction(animateFrames({"images/b.png", "images/big.png"}, 0.1f, true));
+    rt->frame();
+    EXPECT_EQ(s->image(), "images/b.png");
+    rt->advance(0.1);
+    EXPECT_EQ(s->image(), "images/big.png");
+    EXPECT_FLOAT_EQ(s->contentSize().width, 100);
+    rt->advance(0.1);
+    EXPECT_EQ(s->image(), "images/a.png");
+}
+
+TEST_F(EngineTest, NodeRemovedInItsOwnCallbackStaysValidUntilItReturns) {
+    auto overlay = Layer::create();
+    Layer* raw = overlay.get();
+    scene->addChild(std::move(overlay), 10);
+    Handle<Layer> handle(raw);
+    auto m = Menu::create();
+    Menu* menu = raw->addChild(std::move(m));
+    bool after = false;
+    auto b = Button::create("images/a.png", "images/a.png", [&, raw](Button* self) {
+        raw->removeAllChildren();
+        raw->removeFromParent();
+        // Both are out of the tree but still alive here.
+        self->setScale(1.25f);
+        after = self->tag() == 3 && raw->children().empty();
+    });
+    b->setPosition(50, 50);
+    menu->addChild(std::move(b), 0, 3);
+    rt->down(50, 50);
+    rt->up(50, 50);
+    EXPECT_TRUE(after);
+    EXPECT_FALSE(handle.attached());
+    EXPECT_NE(handle.get(), nullptr) << "released at the end of the frame";
+    rt->frame();
+    EXPECT_EQ(handle.get(), nullptr);
+}
+
+TEST_F(EngineTest, SceneReplacedFromHandlerIsReleasedAfterTheTransition) {
+    Handle<Node> oldChild(scene->addChild(Node::create(), 0, 1));
+    int ticks = 0;
+    scene->schedule("t", [&](float) { ++ticks; }, 0);
+    auto next = Scene::create();
+    Scene* nextRaw = next.get();
+    auto m = Menu::create();
+    auto b = Button::create("images/a.png", "images/a.png", [&](Button*) {
+        Director::get().replaceScene(std::move(next), Transition::crossFade(0.5f));
+    });
+    b->setPosition(50, 50);
+    m->addChild(std::move(b));
+    scene->addChild(std::move(m));
+    rt->tap(50, 50);
+    EXPECT_EQ(Director::get().runningScene(), scene) << "replacement waits for the frame's end";
+    rt->frame();
+    EXPECT_EQ(Director::get().runningScene(), nextRaw);
+    EXPECT_TRUE(Director::get().inTransition());
+    int before = ticks;
+    rt->advance(0.2);
+    EXPECT_GT(ticks, before) << "the old scene keeps running under the fade";
+    rt->advance(0.4);
+    EXPECT_FALSE(Director::get().inTransition());
+    EXPECT_EQ(oldChild.get(), nullptr);
+}
+
+TEST_F(EngineTest, RemovalEndsActionsAndTimers) {
+    Node* n = scene->addChild(Node::create());
+    int fired = 0;
+    n->schedule("t", [&](float) { ++fired; }, 0);
+    n->runAction(seq(delay(0.1f), call([&] { fired += 100; })));
+    n->removeFromParent();
+    rt->advance(0.5);
+    EXPECT_EQ(fired, 0);
+}
+
+TEST_F(EngineTest, IdleSceneReportsNextTimerAndNoChange) {
+    scene->schedule("t", [](float) {}, 0.5f);
+    rt->frame();
+    rt->frame();
+    EXPECT_FALSE(Director::get().frameChanged());
+    ASSERT_TRUE(Director::get().nextWakeIn().has_value());
+    EXPECT_NEAR(*Director::get().nextWakeIn(), 0.5 - 2.0 / 60, 1e-3);
+    scene->addChild(Sprite::create("images/a.png"));
+    rt->frame();
+    EXPECT_TRUE(Director::get().frameChanged());
+}
+
+TEST_F(EngineTest, BackgroundStopsGameTime) {
+    rt->advance(1);
+    rt->background();
+    rt->advance(5);
+    rt->foreground();
+    rt->advance(1);
+    EXPECT_NEAR(Director::get().time(), 2, 1e-6);
+}
+
+TEST_F(EngineTest, NumberLabelSizeAndTransformsForHitTests) {
+    fixture::writeSolidPng(dir.file("images/num.png"), 26 * 13, 34, {255, 255, 255, 255});
+    auto l = NumberLabel::create("1234", "images/num.png", 26, 34, '.');
+    EXPECT_FLOAT_EQ(l->contentSize().width, 104);
+    EXPECT_FLOAT_EQ(l->contentSize().height, 34);
+    auto parent = scene->addChild(Node::create());
+    parent->setScale(2, 0.5f);
+    parent->setPosition(100, 100);
+    auto s = parent->addChild(Sprite::create("images/big.png"));  // 100 x 60, centre anchor
+    s->setPosition(10, 20);
+    Rect w = s->worldBounds();
+    EXPECT_FLOAT_EQ(w.x, 100 + 2 * (10 - 50));
+    EXPECT_FLOAT_EQ(w.width, 200);
+    EXPECT_FLOAT_EQ(w.height, 30);
+    Vec2 local = s->toNodeSpace({120, 110});
+    EXPECT_NEAR(local.x, 50, 1e-4);
+    EXPECT_NEAR(local.y, 30, 1e-4);
+}
+
+TEST_F(EngineTest, MissingImageIsAClearError) {
+    try {
+        Sprite::create("images/nothere.png");
+        FAIL();
+    } catch (const AssetError& e) {
+        EXPECT_NE(std::string(e.what()).find("images/nothere.png"), std::string::npos);
+    }
+}
+
+}  // namespace
