@@ -1,0 +1,17 @@
+#include "game/app/game_application.h"
+
+#include "engine/director.h"
+#include "game/screens/hello_world.h"
+
+bool GameApplication::applicationDidFinishLaunching() {
+    auto& director = engine::director();
+    if (!director.hasView()) director.createView("My Game", {480, 800});
+    director.setShowStats(false);
+    director.setAnimationInterval(1.0 / 60);
+    director.runWithScene(HelloWorld::scene());
+    return true;
+}
+
+// Sound is left alone either way.
+void GameApplication::applicationDidEnterBackground() { engine::director().stopAnimation(); }
+void GameApplication::applicationWillEnterForeground() { engine::director().startAnimation(); }

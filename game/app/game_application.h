@@ -1,0 +1,11 @@
+// Ties the game to the platform's life cycle.
+#pragma once
+
+#include "engine/application.h"
+
+class GameApplication : public engine::Application {
+public:
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+};

@@ -1,0 +1,118 @@
+// The game screen: one level of the board, its clock, its HUD and its
+// overlays. The rules themselves live in BoardModel; Games turns them into
+// sprites and actions and keeps the names the game has always used.
+#pragma once
+
+#include <memory>
+
+#include "engine/button.h"
+#include "engine/label.h"
+#include "engine/node.h"
+#include "engine/sprite.h"
+
+class BigDaLiBao;
+class DaoJuYinDao;
+class ShopLimitPrivilege;
+
+class Games : public engine::Layer {
+public:
+    static std::unique_ptr<Games> create();
+    static std::unique_ptr<engine::Scene> scene();
+    ~Games() override;
+    bool init();
+    void onEnter() override;
+    const char* className() const override { return "Games"; }
+
+    // ---- touch (the board's single-touch listener) ----
+    bool onTouchBegan(const engine::Touch& touch);
+    void onTouchMoved(const engine::Touch& touch);
+    void onTouchEnded(const engine::Touch& touch);
+
+    // ---- board and level set-up ----
+    static int quTag(int x, int y) { return x + 7 * y; }
+    static int quX(int tag) { return tag % 7; }
+    static int quY(int tag) { return tag / 7; }
+    int Random(int n);
+    bool quChance(float p);
+    void Initialise();
+    void inSprite();
+    void gameb();
+
+    // ---- linking and clearing ----
+    void goCome(int x, int y);
+    int quOne();
+    void removeSprite();
+    void insertNum();
+    void downSprite();
+    void insertSprite();
+    void stopMenu();
+
+    // ---- score, clock, end ----
+    int JiSuan();
+    void timeN(float dt);
+
+    // ---- layout ----
+    void ScreenInitialise();
+    void removeTX(engine::Node* node);
+    void removeTXX(engine::Node* node);
+
+    // ---- specials and effects ----
+    void djHeng(int c, int r);
+    void djZong(int c, int r);
+    void djZH(int c, int r);
+    void djTong(int c, int r);
+    void teXiao(engine::Vec2 p);
+
+    // ---- items ----
+    void DaoJuBtn(engine::Button* sender);
+    void DeductZhaDan();
+    void DeductTongSe();
+    void DeductShiZi();
+    void SetShuiJingShuMu();
+    void SetDaoJuShuMu();
+    void OpenUpdateFun();
+    void OpenLimitedPack();
+
+    // ---- pause panel ----
+    void menuStop(engine::Button* sender);
+    void nextGameN(engine::Button* sender);
+    void muli(engine::Button* sender);
+
+    // ---- fields (public so that overlays, dumps and tests can read them) ----
+    float cellSize = 0;
+    float originX = 0;
+    float originY = 0;
+    int started = 0;
+    int ended = 0;
+    int paused = 0;
+    int busy = 0;
+    int chainKind = 0;
+    int startKind = 0;
+    int touchTag = 0;
+    int path[49] = {};
+    int pathTop = 0;
+    int marks[7][7] = {};
+    int kinds[7][7] = {};
+    int specials[7][7] = {};
+    engine::Sprite* background = nullptr;
+    engine::Sprite* boardFrame = nullptr;
+    engine::Sprite* goalPanel = nullptr;
+    engine::Sprite* timeBarFrame = nullptr;
+    int score = 0;
+    int goalScore = 0;
+    int ticksLeft = 0;
+    int lastGain = 0;
+    int goalShown = 0;
+    engine::Menu* hudMenu = nullptr;
+    engine::Menu* pauseMenu = nullptr;
+    engine::Handle<BigDaLiBao> bigPackOverlay;
+    engine::Handle<DaoJuYinDao> tutorialOverlay;
+    engine::NumberLabel* crystalLabel = nullptr;
+    engine::Handle<ShopLimitPrivilege> limitedPackOverlay;
+    engine::Button* itemButtons[4] = {};
+    engine::NumberLabel* itemCountLabels[4] = {};
+    bool bombArmed = false;
+    bool sameColourArmed = false;
+    bool crossArmed = false;
+    engine::TextLabel* hintLabel = nullptr;
+};

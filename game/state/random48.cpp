@@ -1,0 +1,6 @@
+#include "game/state/random48.h"
+
+Rand48& gameRandom() {
+    static Rand48 r;
+    return r;
+}

@@ -1,0 +1,26 @@
+#include "game/state/stored_keys.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "engine/services.h"
+
+std::string guanKey(int level) { return "guan" + std::to_string(level); }
+std::string guanAKey(int level) { return "guanA" + std::to_string(level); }
+
+void playEffect(const char* file) {
+    if (engine::settings().getBool("music", true)) engine::audio().playEffect(file);
+}
+
+void addStoredInt(const char* key, int32_t amount) {
+    auto& s = engine::settings();
+    int64_t v = static_cast<int64_t>(s.getInt(key, 0)) + amount;
+    s.setInt(key, static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)));
+}
+
+int32_t subtractStoredInt(const char* key, int32_t amount) {
+    auto& s = engine::settings();
+    int64_t v = std::max<int64_t>(0, static_cast<int64_t>(s.getInt(key, 0)) - amount);
+    s.setInt(key, static_cast<int32_t>(v));
+    return static_cast<int32_t>(v);
+}
