@@ -41,3 +41,4 @@ void Games::SetShuiJingShuMu() {}
 void Games::SetDaoJuShuMu() {}
 void Games::OpenUpdateFun() {}
 void Games::OpenLimitedPack() {}
+void Games::dumpBoard(engine::Json& out) const { out.beginObject().endObject(); }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/button.h"
+#include "engine/json.h"
 #include "engine/label.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
@@ -77,6 +78,9 @@ public:
     void menuStop(engine::Button* sender);
     void nextGameN(engine::Button* sender);
     void muli(engine::Button* sender);
+
+    // The "board" object of a script dump: every field the runner reports.
+    void dumpBoard(engine::Json& out) const;
 
     // ---- fields (public so that overlays, dumps and tests can read them) ----
     float cellSize = 0;

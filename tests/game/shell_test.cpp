@@ -1,0 +1,172 @@
+// The application shell: start-up, play state, fitting and the input blocker.
+#include <gtest/gtest.h>
+
+#include "engine/director.h"
+#include "game/app/game_application.h"
+#include "game/app/no_touch_layer.h"
+#include "game/app/screen_fitting.h"
+#include "game/state/only_one.h"
+#include "game/state/random48.h"
+#include "game/state/stored_keys.h"
+#include "game_harness.h"
+
+namespace {
+
+TEST(PlayState, OneInstanceStartingAtZero) {
+    OnlyOne::resetForNewRun();
+    OnlyOne* a = OnlyOne::firstOnlyOne();
+    OnlyOne* b = OnlyOne::firstOnlyOne();
+    ASSERT_EQ(a, b);
+    EXPECT_EQ(a, OnlyOne::lastOnlyOne);
+    EXPECT_EQ(a->getdaoju() | a->getOne() | a->getLevel() | a->getmynumber() | a->getgonumber() | a->XiaYiGuan(), 0);
+    a->setLevel(42);
+    a->seXiaYiGuan(1);
+    EXPECT_EQ(b->getLevel(), 42);
+    EXPECT_EQ(b->XiaYiGuan(), 1);
+    OnlyOne::resetForNewRun();
+}
+
+TEST(Random48, MatchesTheCLibraryGenerator) {
+    Rand48 r;
+    srand48(0x1234ABCD);  // the C library's unseeded state is this seed
+    Rand48 unseeded;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(unseeded.next(), lrand48());
+    for (long seed : {0L, 1L, 1700000000L, -5L}) {
+        srand48(seed);
+        r.seed(seed);
+        for (int i = 0; i < 20; ++i) EXPECT_EQ(r.next(), lrand48()) << "seed " << seed;
+    }
+}
+
+TEST(StoredKeys, CountersClampAtZeroAndNeverOverflow) {
+    engine::HeadlessRuntime rt;
+    EXPECT_EQ(subtractStoredInt("RMB", 20), 0);
+    EXPECT_EQ(rt.settings().getInt("RMB", -1), 0);
+    addStoredInt("RMB", 39);
+    EXPECT_EQ(subtractStoredInt("RMB", 40), 0);
+    rt.settings().setInt("ZhaDan", INT32_MAX);
+    addStoredInt("ZhaDan", 10);
+    EXPECT_EQ(rt.settings().getInt("ZhaDan"), INT32_MAX);
+    EXPECT_EQ(guanKey(7), "guan7");
+    EXPECT_EQ(guanAKey(101), "guanA101");
+}
+
+TEST(StoredKeys, EffectsPlayOnlyWhileMusicIsOn) {
+    engine::HeadlessRuntime rt;
+    playEffect("musics/menu.mp3");  // absent: on
+    rt.settings().setBool("music", false);
+    playEffect("musics/menu.mp3");
+    EXPECT_EQ(rt.audio().calls().size(), 1u);
+}
+
+struct FitCase {
+    engine::Size window;
+    float sx, sy;
+    engine::Vec2 point, design;
+};
+
+TEST(ScreenFitting, StretchesImagesAndConvertsPoints) {
+    const FitCase cases[] = {
+        {{480, 800}, 1, 1, {123, 456}, {123, 456}},
+        {{720, 1280}, 1.5f, 1.6f, {720, 1280}, {480, 800}},
+        {{600, 600}, 1.25f, 0.75f, {300, 300}, {240, 400}},  // another aspect: stretched unevenly
+    };
+    for (const auto& c : cases) {
+        engine::HeadlessRuntime::Options o;
+        o.window = c.window;
+        o.assets = SWEETLINK_ASSET_DIR;
+        engine::HeadlessRuntime rt(o);
+        auto bg = engine::Sprite::create("images/games/bj.png");
+        nodeAdaptation(bg.get());
+        EXPECT_FLOAT_EQ(bg->scaleX(), c.sx);
+        EXPECT_FLOAT_EQ(bg->scaleY(), c.sy);
+        engine::Vec2 d = pointAdaptation(c.point);
+        EXPECT_FLOAT_EQ(d.x, c.design.x);
+        EXPECT_FLOAT_EQ(d.y, c.design.y);
+    }
+}
+
+// A screen with a touch listener beneath an overlay that starts with a blocker.
+struct BlockerFixture : ::testing::Test {
+    GameHarness h{GameHarness::Options{{480, 800}, nullptr, 0, false}};
+    std::vector<std::string> events;
+    engine::Node* addListener(engine::Node* parent, const std::string& name, int z) {
+        auto n = engine::Node::create();
+        engine::TouchHandlers t;
+        t.began = [this, name](const engine::Touch&) {
+            events.push_back(name + " began");
+            return true;
+        };
+        t.moved = [this, name](const engine::Touch&) { events.push_back(name + " moved"); };
+        t.ended = [this, name](const engine::Touch&) { events.push_back(name + " ended"); };
+        n->setTouchHandlers(t);
+        return parent->addChild(std::move(n), z);
+    }
+    engine::Node* addOverlay(engine::Node* parent, int z) {
+        auto layer = engine::Layer::create();
+        layer->addChild(noTouchLayer::create());
+        return parent->addChild(std::move(layer), z);
+    }
+};
+
+TEST_F(BlockerFixture, OverlayBlocksNewTouchesButNotOneAlreadyDown) {
+    engine::Node* screen = h.scene();
+    addListener(screen, "board", 0);
+    h.rt().down(100, 100);  // begins on the board before the overlay opens
+    engine::Node* overlay = addOverlay(screen, 120);
+    h.rt().move(120, 100);
+    h.rt().up(120, 100);
+    h.tap(200, 200);  // a new touch meets the blocker
+    h.rt().down(300, 300);
+    h.rt().move(310, 310);
+    h.rt().up(310, 310);
+    EXPECT_EQ(events, (std::vector<std::string>{"board began", "board moved", "board ended"}));
+    overlay->removeFromParent();
+    h.advance(0);
+    h.tap(200, 200);
+    EXPECT_EQ(events.back(), "board ended");
+}
+
+TEST_F(BlockerFixture, TwoOverlaysEachBlockWhatLiesBeneath) {
+    engine::Node* screen = h.scene();
+    addListener(screen, "board", 0);
+    engine::Node* shop = addOverlay(screen, 5);
+    addListener(shop, "shop", 1);
+    engine::Node* dialog = addOverlay(screen, 100);
+    h.tap(240, 400);
+    EXPECT_TRUE(events.empty());
+    dialog->removeFromParent();
+    h.advance(0);
+    h.tap(240, 400);
+    EXPECT_EQ(events, (std::vector<std::string>{"shop began", "shop ended"}));
+}
+
+TEST(Application, LaunchOpensTheViewOnlyWhenThePlatformHasNone) {
+    {
+        engine::HeadlessRuntime rt;
+        engine::director().reset();  // no view yet
+        GameApplication app;
+        engine::setAssetRoot(SWEETLINK_ASSET_DIR);
+        ASSERT_TRUE(rt.launch(app));
+        EXPECT_EQ(engine::director().viewTitle(), "My Game");
+        EXPECT_FLOAT_EQ(engine::director().windowSize().width, 480);
+        EXPECT_DOUBLE_EQ(engine::director().animationInterval(), 1.0 / 60);
+        EXPECT_NE(engine::director().runningScene(), nullptr);
+    }
+    {
+        engine::HeadlessRuntime::Options o;
+        o.window = {720, 1280};
+        o.assets = SWEETLINK_ASSET_DIR;
+        engine::HeadlessRuntime rt(o);
+        GameApplication app;
+        ASSERT_TRUE(rt.launch(app));
+        EXPECT_EQ(engine::director().viewTitle(), "");
+        EXPECT_FLOAT_EQ(engine::director().windowSize().width, 720);
+        rt.background();
+        EXPECT_FALSE(engine::director().animating());
+        rt.foreground();
+        EXPECT_TRUE(engine::director().animating());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// Boots the real game headless for tests: the real screens, the engine's
+// virtual time, injected touches in window points, recorded sounds and
+// in-memory (or given) settings.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/button.h"
+#include "engine/headless.h"
+#include "engine/label.h"
+#include "engine/sprite.h"
+
+class Games;
+
+struct GameHarness {
+    struct Options {
+        engine::Size window{480, 800};
+        std::shared_ptr<engine::Settings> settings;
+        double clock = 0;
+        bool launch = true;  // start on the title screen as the application does
+    };
+
+    GameHarness() : GameHarness(Options{}) {}
+    explicit GameHarness(Options o);
+    ~GameHarness();
+
+    engine::HeadlessRuntime& rt() { return *runtime; }
+    engine::Settings& settings() { return runtime->settings(); }
+    engine::Scene* scene() { return engine::director().runningScene(); }
+    // The running screen: the scene's first child.
+    engine::Node* screen();
+    // The running game screen, or null.
+    Games* games();
+
+    // Starts level n with a special mask, as the intro's start button does.
+    void playLevel(int n, int mask = 0);
+    // Runs frames until no scene transition runs.
+    void settle();
+
+    void advance(double s) { runtime->advance(s); }
+    void tap(float x, float y) { runtime->tap(x, y); }
+    void drag(float x1, float y1, float x2, float y2, int n = 8) { runtime->drag(x1, y1, x2, y2, n); }
+    // Taps the centre of a node as it stands on screen now.
+    void tapNode(engine::Node* n);
+
+    // Every node of the running scene (and the outgoing one) matching pred.
+    std::vector<engine::Node*> findAll(const std::function<bool(engine::Node*)>& pred);
+    engine::Node* find(const std::function<bool(engine::Node*)>& pred);
+    engine::Node* findByClass(const std::string& cls);
+    engine::Node* findByTag(int tag, engine::Node* under = nullptr);
+    engine::Node* findByImage(const std::string& image);
+    int countByClass(const std::string& cls);
+
+    // Sounds played since the last call, as file names ("stop" for a stop).
+    std::vector<std::string> takeSounds();
+
+    std::unique_ptr<engine::HeadlessRuntime> runtime;
+};
+
+std::string imageOf(engine::Node* n);
