@@ -1,0 +1,92 @@
+#include "game/app/command_line.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+bool parseSize(const std::string& s, engine::Size& out) {
+    auto x = s.find('x');
+    if (x == std::string::npos) return false;
+    char* end = nullptr;
+    errno = 0;
+    long w = std::strtol(s.c_str(), &end, 10);
+    if (end != s.c_str() + x) return false;
+    long h = std::strtol(s.c_str() + x + 1, &end, 10);
+    if (errno || *end != '\0' || w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+    out = {static_cast<float>(w), static_cast<float>(h)};
+    return true;
+}
+}  // namespace
+
+std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& error) {
+    CommandLine c;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            c.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            c.help = true;
+        } else if (a == "--version") {
+            c.version = true;
+        } else if (a == "--window") {
+            if (!value(v)) return std::nullopt;
+            engine::Size s;
+            if (!parseSize(v, s)) {
+                error = "bad window size '" + v + "' (expected WxH, e.g. 720x1280)";
+                return std::nullopt;
+            }
+            c.window = s;
+        } else if (a == "--settings") {
+            if (!value(c.settingsPath)) return std::nullopt;
+            if (c.settingsPath.empty()) {
+                error = "--settings needs a file name";
+                return std::nullopt;
+            }
+        } else if (a == "--assets") {
+            if (!value(c.assets)) return std::nullopt;
+        } else if (a == "--time") {
+            if (!value(v)) return std::nullopt;
+            char* end = nullptr;
+            errno = 0;
+            long long t = std::strtoll(v.c_str(), &end, 10);
+            if (v.empty() || errno || *end != '\0' || t < 0) {
+                error = "bad time '" + v + "' (whole seconds since the epoch)";
+                return std::nullopt;
+            }
+            c.time = t;
+        } else if (a == "--script") {
+            if (!value(c.script)) return std::nullopt;
+        } else if (a == "--stats") {
+            if (!value(c.stats)) return std::nullopt;
+        } else {
+            error = "unknown option '" + a + "' (see --help)";
+            return std::nullopt;
+        }
+    }
+    return c;
+}
+
+const char* usageText() {
+    return "usage: sweetlink [options]\n"
+           "  --headless        no window, no audio; offscreen frames, virtual time (needs --script)\n"
+           "  --window WxH      window size in points (default 480x800)\n"
+           "  --settings PATH   stored settings database (default: the user's data folder)\n"
+           "  --assets DIR      folder holding images/ and musics/\n"
+           "  --time T          wall clock start in seconds since the epoch (headless: 0)\n"
+           "  --script FILE     run script commands from FILE ('-' reads standard input)\n"
+           "  --stats FILE      write frame statistics as JSON at exit\n"
+           "  --help, --version\n"
+           "script commands: wait S | down X Y | move X Y | up X Y | tap X Y | drag X1 Y1 X2 Y2 [N]\n"
+           "  | background | foreground | set-int KEY N | set-bool KEY true|false\n"
+           "  | play-level N [MASK] | dump FILE | shot FILE | quit\n";
+}

@@ -1,0 +1,129 @@
+// The script runner: its errors and the shape of its dump.
+#include <gtest/gtest.h>
+
+#include "game/app/command_line.h"
+#include "game/app/script.h"
+#include "game_harness.h"
+#include "json_value.h"
+
+namespace {
+
+TEST(ScriptParse, RejectsBadLinesWithTheirLineNumbers) {
+    struct Case {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"jump 1 2", "script:7: unknown command 'jump'"},
+        {"wait soon", "script:7: bad number 'soon' for wait"},
+        {"wait -1", "script:7: wait needs a time of 0 or more seconds"},
+        {"tap 10", "script:7: tap takes 2 arguments, got 1"},
+        {"drag 1 2 3 4 0", "script:7: bad move count '0' for drag (1 to 10000)"},
+        {"set-bool music yes", "script:7: set-bool takes true or false, got 'yes'"},
+        {"set-int RMB 1e3", "script:7: bad integer '1e3' for set-int"},
+        {"play-level x", "script:7: bad level 'x' for play-level"},
+        {"quit now", "script:7: quit takes 0 arguments, got 1"},
+    };
+    for (const auto& c : cases) {
+        Script s({});
+        auto err = s.addLine(c.line, 7);
+        ASSERT_TRUE(err.has_value()) << c.line;
+        EXPECT_EQ(*err, c.message);
+    }
+    Script s({});
+    EXPECT_FALSE(s.addLine("   # a comment", 1));
+    EXPECT_FALSE(s.addLine("", 2));
+    EXPECT_FALSE(s.addLine("tap 10 20 # trailing comment", 3));
+}
+
+TEST(ScriptRun, WaitRoundsToFramesAndTapTakesOneFrame) {
+    GameHarness h;
+    long start = engine::director().frame();
+    Script s({});
+    ASSERT_FALSE(s.addLine("wait 0", 1));
+    ASSERT_FALSE(s.addLine("wait 0.5", 2));
+    ASSERT_FALSE(s.addLine("tap 5 5", 3));
+    ASSERT_FALSE(s.addLine("drag 10 10 100 10 4", 4));
+    std::string err;
+    EXPECT_TRUE(s.run([&] { h.rt().frame(); }, false, err));
+    EXPECT_EQ(engine::director().frame() - start, 1 + 30 + 1 + 5);
+}
+
+TEST(ScriptRun, QuitEndsTheSessionAndSetsWriteSettings) {
+    GameHarness h;
+    Script s({});
+    ASSERT_FALSE(s.addLine("set-int RMB 40", 1));
+    ASSERT_FALSE(s.addLine("set-bool music false", 2));
+    ASSERT_FALSE(s.addLine("quit", 3));
+    ASSERT_FALSE(s.addLine("set-int RMB 99", 4));
+    std::string err;
+    EXPECT_FALSE(s.run([&] { h.rt().frame(); }, false, err));
+    EXPECT_TRUE(err.empty());
+    EXPECT_EQ(h.settings().getInt("RMB"), 40);
+    EXPECT_FALSE(h.settings().getBool("music", true));
+}
+
+TEST(Dump, HasTheContractShape) {
+    GameHarness h;
+    h.advance(0.5);
+    h.settings().setBool("listen", true);
+    h.settings().setInt("RMB", 7);
+    JsonValue d = JsonValue::parse(makeDump());
+    EXPECT_NEAR(d["time"].num(), 0.5, 1e-9);
+    EXPECT_EQ(d["frame"].integer(), 30);
+    EXPECT_EQ(d["scene"].s, "HelloWorld");
+    for (auto k : {"daoju", "one", "level", "mynumber", "gonumber", "xiaYiGuan"})
+        EXPECT_EQ(d["state"][k].type, JsonValue::Number) << k;
+    EXPECT_EQ(d["settings"]["listen"].type, JsonValue::Bool);
+    EXPECT_EQ(d["settings"]["RMB"].integer(), 7);
+    EXPECT_EQ(d["sounds"].type, JsonValue::Array);
+    EXPECT_EQ(d["log"].type, JsonValue::Array);
+    EXPECT_FALSE(d.has("board"));
+    const JsonValue& tree = d["tree"];
+    EXPECT_EQ(tree["type"].s, "scene");
+    const JsonValue& screen = tree["children"][0];
+    EXPECT_EQ(screen["class"].s, "HelloWorld");
+    for (auto k : {"tag", "z", "x", "y", "anchor", "scale", "rotation", "opacity", "color", "visible", "size", "world",
+                   "actions", "children"})
+        EXPECT_TRUE(screen.has(k)) << k;
+    // Sounds are those since the previous dump.
+    JsonValue again = JsonValue::parse(makeDump());
+    EXPECT_TRUE(again["sounds"].a.empty());
+}
+
+TEST(Dump, ShowsTheBoardOnlyOnTheGameScreen) {
+    GameHarness h;
+    h.playLevel(3);
+    JsonValue d = JsonValue::parse(makeDump());
+    EXPECT_EQ(d["scene"].s, "Games");
+    ASSERT_TRUE(d.has("board"));
+}
+
+TEST(CommandLine, ErrorsAreOneLine) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* error;
+    } cases[] = {
+        {{"--bogus"}, "unknown option '--bogus' (see --help)"},
+        {{"--window", "720by1280"}, "bad window size '720by1280' (expected WxH, e.g. 720x1280)"},
+        {{"--window"}, "--window needs a value"},
+        {{"--time", "-3"}, "bad time '-3' (whole seconds since the epoch)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("sweetlink")};
+        for (auto* a : c.args) argv.push_back(const_cast<char*>(a));
+        std::string err;
+        EXPECT_FALSE(parseCommandLine(static_cast<int>(argv.size()), argv.data(), err));
+        EXPECT_EQ(err, c.error);
+    }
+    std::vector<char*> ok{const_cast<char*>("sweetlink"), const_cast<char*>("--headless"),
+                          const_cast<char*>("--window"), const_cast<char*>("720x1280"),
+                          const_cast<char*>("--time"), const_cast<char*>("1700000000")};
+    std::string err;
+    auto c = parseCommandLine(static_cast<int>(ok.size()), ok.data(), err);
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->headless);
+    EXPECT_FLOAT_EQ(c->window->height, 1280);
+    EXPECT_EQ(*c->time, 1700000000);
+}
+
+}  // namespace
