@@ -1,0 +1,227 @@
+// sweetlink: the game in a window, or a scripted session headless.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "engine/headless.h"
+#include "engine/platform/sdl/desktop.h"
+#include "engine/platform/sqlite/sqlite_settings.h"
+#include "engine/sprite.h"
+#include "game/app/command_line.h"
+#include "game/app/game_application.h"
+#include "game/app/script.h"
+
+namespace {
+
+bool isDir(const std::string& p) {
+    struct stat st{};
+    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string exeDir() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    buf[n] = '\0';
+    std::string p = buf;
+    return p.substr(0, p.rfind('/'));
+}
+
+// The folder holding images/ and musics/.
+std::string findAssets(const std::string& given, std::string& error) {
+    if (!given.empty()) {
+        if (isDir(given + "/images") && isDir(given + "/musics")) return given;
+        error = "asset folder " + given + " has no images/ and musics/";
+        return "";
+    }
+    for (const std::string& dir : {exeDir() + "/assets", exeDir() + "/../share/sweetlink", std::string(SWEETLINK_INSTALL_ASSETS)})
+        if (isDir(dir + "/images") && isDir(dir + "/musics")) return dir;
+    error = "cannot find the game's images/ and musics/ next to the binary or in " SWEETLINK_INSTALL_ASSETS
+            " (use --assets DIR)";
+    return "";
+}
+
+int fail(const std::string& message, int status = 2) {
+    std::fprintf(stderr, "sweetlink: %s\n", message.c_str());
+    return status;
+}
+
+// Reads script lines from a file at once, or from standard input as they come.
+class ScriptSource {
+public:
+    explicit ScriptSource(const std::string& path) : stdin_(path == "-") {
+        if (!stdin_) file_.open(path);
+    }
+    bool ok() const { return stdin_ || file_.is_open(); }
+    bool interactive() const { return stdin_; }
+    // Next line; false at the end.
+    bool next(std::string& line) { return static_cast<bool>(std::getline(stdin_ ? std::cin : file_, line)); }
+
+private:
+    bool stdin_;
+    std::ifstream file_;
+};
+
+int runHeadless(const CommandLine& cl, const std::shared_ptr<engine::Settings>& settings) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    engine::HeadlessRuntime::Options o;
+    o.window = cl.window.value_or(engine::Size{480, 800});
+    o.settings = settings;
+    o.text = engine::sdl::ttfTextMeasure();
+    o.clockStart = static_cast<double>(cl.time.value_or(0));
+    engine::HeadlessRuntime rt(o);
+    engine::sdl::FrameStats stats;
+
+    std::unique_ptr<engine::sdl::Offscreen> offscreen;
+    ScriptHost host;
+    host.shot = [&](const std::string& path, std::string& error) {
+        if (!offscreen) offscreen = std::make_unique<engine::sdl::Offscreen>(o.window);
+        offscreen->render(engine::director());
+        if (offscreen->savePng(path)) return true;
+        error = "cannot write " + path;
+        return false;
+    };
+    host.background = [&] { rt.background(); };
+    host.foreground = [&] { rt.foreground(); };
+    auto frame = [&] {
+        auto t0 = std::chrono::steady_clock::now();
+        rt.frame();
+        auto t1 = std::chrono::steady_clock::now();
+        stats.addFrame(std::chrono::duration<double, std::milli>(t1 - t0).count(), 0);
+    };
+
+    GameApplication app;
+    if (!rt.launch(app)) return fail("the game did not start", 1);
+
+    ScriptSource source(cl.script);
+    if (!source.ok()) return fail("cannot open script " + cl.script);
+    Script script(host);
+    std::string line, error;
+    int number = 0;
+    bool going = true;
+    if (!source.interactive()) {
+        // A file is checked whole before anything runs.
+        while (source.next(line))
+            if (auto e = script.addLine(line, ++number)) return fail(*e);
+        going = script.run(frame, false, error);
+    } else {
+        while (going && source.next(line)) {
+            if (auto e = script.addLine(line, ++number)) return fail(*e);
+            going = script.run(frame, false, error);
+        }
+    }
+    if (!error.empty()) return fail(error);
+    if (!cl.stats.empty() && !stats.writeJson(cl.stats)) return fail("cannot write " + cl.stats, 1);
+    return 0;
+}
+
+int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& settings) {
+    auto audio = std::make_shared<engine::RecordingAudio>(engine::sdl::openMixerAudio());
+    engine::setServices({audio, settings, engine::sdl::ttfTextMeasure(),
+                         static_cast<double>(cl.time.value_or(static_cast<long long>(std::time(nullptr))))});
+    engine::sdl::DesktopOptions opts;
+    opts.window = cl.window;
+    opts.statsFile = cl.stats;
+
+    // A script plays in real time: one step per frame of the window's loop.
+    std::unique_ptr<Script> script;
+    std::unique_ptr<ScriptSource> source;
+    std::mutex mutex;
+    std::vector<std::string> incoming;
+    bool inputDone = false;
+    std::string error;
+    int number = 0;
+    int status = 0;
+    if (!cl.script.empty()) {
+        source = std::make_unique<ScriptSource>(cl.script);
+        if (!source->ok()) return fail("cannot open script " + cl.script);
+        ScriptHost host;
+        host.background = [] { engine::director().stopAnimation(); };
+        host.foreground = [] { engine::director().startAnimation(); };
+        script = std::make_unique<Script>(host);
+        if (!source->interactive()) {
+            std::string line;
+            while (source->next(line))
+                if (auto e = script->addLine(line, ++number)) return fail(*e);
+            inputDone = true;
+        } else {
+            std::thread([&] {
+                std::string line;
+                while (source->next(line)) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    incoming.push_back(line);
+                }
+                std::lock_guard<std::mutex> lock(mutex);
+                inputDone = true;
+            }).detach();
+        }
+        opts.onFrame = [&] {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                for (auto& l : incoming) {
+                    if (auto e = script->addLine(l, ++number)) {
+                        error = *e;
+                        status = 2;
+                        return false;
+                    }
+                }
+                incoming.clear();
+            }
+            if (!script->run([] {}, true, error)) {
+                if (!error.empty()) status = 2;
+                return false;
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            return !(inputDone && script->empty());
+        };
+    }
+    GameApplication app;
+    int rc = engine::sdl::runWindow(app, opts);
+    if (!error.empty()) fail(error);
+    rc = status ? status : rc;
+    if (source && source->interactive()) {
+        // The reader thread may still wait on standard input: leave at once.
+        std::fflush(stdout);
+        std::_Exit(rc);
+    }
+    return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto cl = parseCommandLine(argc, argv, error);
+    if (!cl) return fail(error);
+    if (cl->help) {
+        std::fputs(usageText(), stdout);
+        return 0;
+    }
+    if (cl->version) {
+        std::printf("sweetlink %s\n", SWEETLINK_VERSION);
+        return 0;
+    }
+    if (cl->headless && cl->script.empty()) return fail("--headless has nothing to do without --script FILE");
+    std::string assets = findAssets(cl->assets, error);
+    if (assets.empty()) return fail(error);
+    engine::setAssetRoot(assets);
+
+    std::string settingsPath = cl->settingsPath.empty() ? engine::defaultSettingsPath() : cl->settingsPath;
+    std::shared_ptr<engine::Settings> settings = engine::SqliteSettings::open(settingsPath);
+
+    try {
+        return cl->headless ? runHeadless(*cl, settings) : runWindowed(*cl, settings);
+    } catch (const engine::AssetError& e) {
+        return fail(e.what(), 1);
+    }
+}
