@@ -1,21 +1,158 @@
 #include "game/screens/hello_world.h"
 
-#include "engine/label.h"
+#include "engine/actions.h"
+#include "engine/director.h"
+#include "engine/services.h"
+#include "game/app/screen_fitting.h"
+#include "game/screens/level.h"
+#include "game/screens/xinshou_yindao.h"
+#include "game/state/stored_keys.h"
 
-std::unique_ptr<HelloWorld> HelloWorld::create() { return engine::makeNode<HelloWorld>(); }
-std::unique_ptr<engine::Scene> HelloWorld::scene() { return engine::makeScene<HelloWorld>(); }
+namespace {
+constexpr const char* kLoopMusic = "musics/lisent.mp3";
+constexpr const char* kClick = "musics/menu.mp3";
+constexpr int kSwitchTop = 4;
+constexpr int kSwitchBeneath = 3;
+constexpr float kSwitchLock = 0.4f;
+
+// The switch button shown now lies on top and reacts; its partner waits beneath.
+void showOnTop(engine::Button* top, engine::Button* beneath) {
+    top->setZ(kSwitchTop);
+    top->setEnabled(true);
+    beneath->setZ(kSwitchBeneath);
+    beneath->setEnabled(false);
+}
+
+// Half a turn per step, so the light keeps turning one way.
+engine::ActionPtr endlessSpin(float secondsPerHalfTurn) {
+    return engine::repeatForever(
+        engine::seq(engine::rotateTo(secondsPerHalfTurn, 180), engine::rotateTo(secondsPerHalfTurn, 360)));
+}
+
+engine::ActionPtr pulse() {
+    return engine::seq(engine::scaleTo(0.2f, 1.25f), engine::scaleTo(0.2f, 1.0f));
+}
+}  // namespace
+
+std::unique_ptr<HelloWorld> HelloWorld::create() {
+    return engine::makeNode<HelloWorld>();
+}
+std::unique_ptr<engine::Scene> HelloWorld::scene() {
+    return engine::makeScene<HelloWorld>();
+}
 
 bool HelloWorld::init() {
-    // Placeholder until the title screen is built.
-    auto label = engine::TextLabel::create("Sweet Link", "Arial", 40);
-    label->setPosition(240, 400);
-    addChild(std::move(label));
+    if (engine::settings().getBool("listen", true)) {
+        engine::audio().playMusic(kLoopMusic, true);
+    } else {
+        engine::audio().stopMusic();
+    }
+    // Level 1 is always open, from the very first run on.
+    engine::settings().setBool(guanKey(1), true);
+    InsertMain();
     return true;
 }
 
-void HelloWorld::InsertMain() {}
-void HelloWorld::menuDown1(engine::Button*) {}
-void HelloWorld::menuDown2(engine::Button*) {}
-void HelloWorld::fadeMebu(engine::Node*) {}
-void HelloWorld::funccal() {}
-void HelloWorld::XinShouBtn(engine::Button*) {}
+void HelloWorld::InsertMain() {
+    auto background = engine::Sprite::create("images/insert/main.png");
+    background->setAnchor(0, 0);
+    background->setPosition(0, 0);
+    nodeAdaptation(background.get());
+    titleBackground = addChild(std::move(background), 1, -10);
+
+    auto light1 = engine::Sprite::create("images/insert/TeXiao_1.png");
+    light1->setPosition(251, 640);
+    titleBackground->addChild(std::move(light1), 0)->runAction(endlessSpin(3));
+
+    auto title = engine::Sprite::create("images/insert/title.png");
+    title->setPosition(240, 600);
+    titleBackground->addChild(std::move(title), 1, -9);
+
+    auto light2 = engine::Sprite::create("images/insert/TeXiao_2.png");
+    light2->setPosition(260, 680);
+    titleBackground->addChild(std::move(light2), 1)->runAction(endlessSpin(1));
+
+    auto menu = engine::Menu::create();
+    menu->setAnchor(0, 0);
+    menu->setPosition(0, 0);
+    titleMenu = titleBackground->addChild(std::move(menu), 1, -8);
+
+    auto guide = engine::Button::create("images/insert/GameGuide_1.png", "images/insert/GameGuide_2.png",
+                                        [this](engine::Button* b) { XinShouBtn(b); });
+    guide->setPosition(50, 50);
+    titleMenu->addChild(std::move(guide), 0);
+
+    // The play button starts above the top of the title art and drops in; it
+    // already reacts while it falls.
+    auto play = engine::Button::create("images/insert/play.png", "images/insert/play.png",
+                                       [this](engine::Button* b) { menuDown1(b); });
+    play->setPosition(240, 1350);
+    auto* playButton = titleMenu->addChild(std::move(play), 1, kPlayTag);
+    playButton->runAction(engine::seq(engine::moveTo(0.5f, {240, 310}), engine::moveTo(0.125f, {240, 380}),
+                                      engine::moveTo(0.125f, {240, 350}),
+                                      engine::callWithNode([this](engine::Node* n) { fadeMebu(n); })));
+
+    addSwitch(kEffectsOnTag, "images/insert/musicon.png", "images/insert/musicoff.png", {350, 50},
+              engine::settings().getBool("music", true));
+    addSwitch(kLoopOnTag, "images/insert/listenon.png", "images/insert/listenoff.png", {430, 50},
+              engine::settings().getBool("listen", true));
+}
+
+void HelloWorld::addSwitch(int onTag, const char* onImage, const char* offImage, engine::Vec2 at, bool flagOn) {
+    auto press = [this](engine::Button* b) { menuDown2(b); };
+    auto on = engine::Button::create(onImage, onImage, press);
+    on->setPosition(at);
+    auto* onButton = titleMenu->addChild(std::move(on), kSwitchTop, onTag);
+    auto off = engine::Button::create(offImage, offImage, press);
+    off->setPosition(at);
+    off->setEnabled(false);
+    auto* offButton = titleMenu->addChild(std::move(off), kSwitchBeneath, -onTag);
+    if (!flagOn) showOnTop(offButton, onButton);
+}
+
+void HelloWorld::menuDown1(engine::Button*) {
+    playEffect(kClick);
+    engine::director().replaceScene(Level::scene(), engine::Transition::crossFade(0.5f));
+}
+
+void HelloWorld::menuDown2(engine::Button* button) {
+    // Read before the switch changes: turning effects off still clicks, turning them on is silent.
+    playEffect(kClick);
+    const int tag = button->tag();
+    if (tag != kEffectsOnTag && tag != kEffectsOffTag && tag != kLoopOnTag && tag != kLoopOffTag) return;
+
+    // Every title button rests until the switch has settled.
+    titleMenu->setEnabled(false);
+    if (tag == kEffectsOnTag) engine::settings().setBool("music", false);
+    if (tag == kEffectsOffTag) engine::settings().setBool("music", true);
+
+    auto* pressed = dynamic_cast<engine::Button*>(titleMenu->getChildByTag(tag));
+    auto* partner = dynamic_cast<engine::Button*>(titleMenu->getChildByTag(-tag));
+    if (pressed && partner) {
+        pressed->runAction(pulse());
+        partner->runAction(pulse());
+        showOnTop(partner, pressed);
+    }
+    titleBackground->runAction(engine::seq(engine::delay(kSwitchLock), engine::call([this] { funccal(); })));
+
+    if (tag == kLoopOnTag) {
+        engine::settings().setBool("listen", false);
+        engine::audio().stopMusic();
+    } else if (tag == kLoopOffTag) {
+        engine::settings().setBool("listen", true);
+        engine::audio().playMusic(kLoopMusic, true);
+    }
+}
+
+void HelloWorld::fadeMebu(engine::Node* node) {
+    node->runAction(engine::repeatForever(engine::seq(engine::fadeOut(1), engine::fadeIn(1))));
+}
+
+void HelloWorld::funccal() {
+    titleMenu->setEnabled(true);
+}
+
+void HelloWorld::XinShouBtn(engine::Button*) {
+    if (guideOverlay.attached()) guideOverlay->removeFromParent();
+    if (auto guide = XinShouYinDao::create()) guideOverlay = addChild(std::move(guide), 120);
+}

@@ -1,4 +1,5 @@
-// The title screen.
+// The title screen: the title art with two spinning lights, the play button
+// that drops in and pulses, the guide button and the two sound switches.
 #pragma once
 
 #include <memory>
@@ -16,6 +17,13 @@ public:
     bool init();
     const char* className() const override { return "HelloWorld"; }
 
+    // Button tags of the two sound switches; a button's partner has the opposite tag.
+    static constexpr int kEffectsOnTag = -100;
+    static constexpr int kEffectsOffTag = 100;
+    static constexpr int kLoopOnTag = -200;
+    static constexpr int kLoopOffTag = 200;
+    static constexpr int kPlayTag = -5;
+
     void InsertMain();
     void menuDown1(engine::Button* button);
     void menuDown2(engine::Button* button);
@@ -26,4 +34,8 @@ public:
     engine::Sprite* titleBackground = nullptr;
     engine::Menu* titleMenu = nullptr;
     engine::Handle<XinShouYinDao> guideOverlay;
+
+private:
+    // Adds one switch: the on-state button above its off-state partner, swapped when the flag is off.
+    void addSwitch(int onTag, const char* onImage, const char* offImage, engine::Vec2 at, bool flagOn);
 };

@@ -1,4 +1,6 @@
-// The level map: four pages of 25 levels that the player swipes.
+// The level map: four pages of 25 levels side by side, one in the window at
+// a time, turned by a horizontal swipe. Open levels are buttons with their
+// number and stars, closed ones locks; a level button opens the level's intro.
 #pragma once
 
 #include <memory>
@@ -15,6 +17,16 @@ public:
     static std::unique_ptr<engine::Scene> scene();
     bool init();
     const char* className() const override { return "Level"; }
+
+    static constexpr int kPages = 4;
+    static constexpr int kLevelsPerPage = 25;
+    // A swipe turns a page once the finger has moved this far sideways.
+    static constexpr float kSwipeDistance = 30;
+    static constexpr float kPageMoveSeconds = 0.2f;
+    static constexpr int kShopTag = 1;
+    static constexpr int kHintTag = 3;
+    static constexpr int kShopZ = 5;
+    static constexpr int kDialogCoverZ = 100;
 
     bool onTouchBegan(const engine::Touch& touch);
     void onTouchMoved(const engine::Touch& touch);
@@ -37,4 +49,13 @@ public:
     float touchLastX = 0;
     int currentPage = 0;
     engine::Handle<Shop> shopOverlay;
+    // Whether the touch under way has moved at all; a touch that never moved is a tap.
+    bool touchMoved = false;
+
+private:
+    void buildPage(int page);
+    // +1 row specials, +10 column specials, each on a 49 % draw.
+    int drawSpecialMask();
+    // Opens the intro of level n over the map when its key allows it.
+    void enterLevel(int n);
 };

@@ -12,4 +12,6 @@ public:
     bool init();
     const char* className() const override { return "XinShouYinDao"; }
     void ActivityReleaseShopLayer(engine::Button* button);
+
+    static constexpr int kPictureTag = 2;
 };
