@@ -11,6 +11,7 @@ namespace engine {
 namespace {
 long g_changes = 0;
 long g_arrivals = 0;
+long g_strayTimers = 0;
 std::vector<std::unique_ptr<Node>>& removedNodes() {
     static std::vector<std::unique_ptr<Node>> nodes;
     return nodes;
@@ -38,6 +39,7 @@ Node::~Node() = default;
 
 void Node::markChanged() { ++g_changes; }
 long Node::changeCount() { return g_changes; }
+long Node::strayTimerCount() { return g_strayTimers; }
 
 void Node::releaseRemoved() {
     // Destroying a node can release more nodes (none of ours do, but be safe).
@@ -302,6 +304,10 @@ void Node::stepTimers(double dt, long frame) {
     auto current = timers_;
     for (auto& t : current) {
         if (t->cancelled || t->createdFrame >= frame) continue;
+        if (!running_) {
+            ++g_strayTimers;
+            continue;
+        }
         if (t->interval <= 0) {
             t->callback(static_cast<float>(dt));
             continue;

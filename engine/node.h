@@ -163,6 +163,9 @@ public:
     static void releaseLater(std::unique_ptr<Node> node);
     // Counts every change that affects a drawn frame.
     static long changeCount();
+    // Timer calls refused because their node had left the running tree
+    // (should stay 0: removal ends a node's timers).
+    static long strayTimerCount();
 
 protected:
     // Anything that changes how a frame looks calls this.
