@@ -1,0 +1,301 @@
+// Plays the release binary in a real X11 window with real pointer events
+// (xdotool), checking each step from the game's own dump and comparing a
+// screenshot of the real window with the offscreen frame of that moment.
+// Runs under xvfb-run (see window_test.sh).
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "json_value.h"
+
+namespace {
+
+std::string g_binary, g_tmp;
+
+bool exists(const std::string& p) {
+    struct stat st{};
+    return stat(p.c_str(), &st) == 0;
+}
+
+std::string run(const std::string& cmd) {
+    std::string out;
+    if (FILE* f = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, f)) out += buf;
+        pclose(f);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+// The game in a window, driven through its standard input.
+class WindowGame {
+public:
+    WindowGame(int w, int h, const std::string& title) : w_(w), h_(h) {
+        std::string settings = g_tmp + "/settings-" + std::to_string(w) + ".sqlite3";
+        std::remove(settings.c_str());
+        std::string cmd = "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " + g_binary + " --settings " + settings;
+        if (w != 480 || h != 800) cmd += " --window " + std::to_string(w) + "x" + std::to_string(h);
+        cmd += " --script - > " + g_tmp + "/game.log 2>&1";
+        pipe_ = popen(cmd.c_str(), "w");
+        window_ = run("xdotool search --sync --onlyvisible --name '^" + title + "$' | head -1");
+    }
+    ~WindowGame() {
+        if (pipe_) {
+            send("quit");
+            pclose(pipe_);
+        }
+    }
+    bool ok() const { return pipe_ && !window_.empty(); }
+
+    void send(const std::string& line) {
+        std::fputs((line + "\n").c_str(), pipe_);
+        std::fflush(pipe_);
+    }
+    JsonValue dump() {
+        std::string file = g_tmp + "/dump-" + std::to_string(++dumps_) + ".json";
+        send("dump " + file);
+        for (int i = 0; i < 500 && !exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(file);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return JsonValue::parse(ss.str());
+    }
+    // Window points (origin lower left) to X11 pixels (origin top left).
+    std::string at(double x, double y) const {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%d %d", static_cast<int>(std::lround(x)), static_cast<int>(std::lround(h_ - y)));
+        return buf;
+    }
+    void click(double x, double y) {
+        run("xdotool mousemove --window " + window_ + " " + at(x, y) + " click 1");
+    }
+    void drag(const std::vector<std::pair<double, double>>& pts) {
+        std::string cmd = "xdotool mousemove --window " + window_ + " " + at(pts[0].first, pts[0].second) +
+                          " mousedown 1";
+        for (size_t i = 1; i < pts.size(); ++i) {
+            // Several small steps between cells, as a finger moves.
+            auto [x0, y0] = pts[i - 1];
+            auto [x1, y1] = pts[i];
+            for (int k = 1; k <= 4; ++k)
+                cmd += " sleep 0.03 mousemove --window " + window_ + " " + at(x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4);
+        }
+        cmd += " sleep 0.05 mouseup 1";
+        run(cmd);
+    }
+    void pause(double s) { std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(s * 1000))); }
+
+    // Mean colour of each cell of a coarse grid, for both pictures, and how
+    // far apart they are at most; also how dark the real window is.
+    struct Compare {
+        double worstCell = 1e9, realMean = 0;
+        bool loaded = false;
+    };
+    Compare compareWithOffscreen(const std::string& name) {
+        std::string real = g_tmp + "/" + name + "-window.png", off = g_tmp + "/" + name + "-offscreen.png";
+        std::remove(off.c_str());
+        send("shot " + off);
+        run("import -window " + window_ + " " + real);
+        for (int i = 0; i < 500 && !exists(off); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Compare c;
+        SDL_Surface* a = IMG_Load(real.c_str());
+        SDL_Surface* b = IMG_Load(off.c_str());
+        if (!a || !b) return c;
+        SDL_Surface* ca = SDL_ConvertSurfaceFormat(a, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_Surface* cb = SDL_ConvertSurfaceFormat(b, SDL_PIXELFORMAT_RGBA32, 0);
+        const int G = 6;
+        c.worstCell = 0;
+        double total = 0;
+        for (int gy = 0; gy < G; ++gy)
+            for (int gx = 0; gx < G; ++gx) {
+                double sa[3] = {0, 0, 0}, sb[3] = {0, 0, 0};
+                int n = 0;
+                for (int y = gy * ca->h / G; y < (gy + 1) * ca->h / G; y += 3)
+                    for (int x = gx * ca->w / G; x < (gx + 1) * ca->w / G; x += 3) {
+                        auto* pa = static_cast<Uint8*>(ca->pixels) + y * ca->pitch + x * 4;
+                        int bx = x * cb->w / ca->w, by = y * cb->h / ca->h;
+                        auto* pb = static_cast<Uint8*>(cb->pixels) + by * cb->pitch + bx * 4;
+                        for (int k = 0; k < 3; ++k) sa[k] += pa[k], sb[k] += pb[k];
+                        ++n;
+                    }
+                double d = 0;
+                for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(sa[k] - sb[k]) / n);
+                c.worstCell = std::max(c.worstCell, d);
+                total += (sa[0] + sa[1] + sa[2]) / (3.0 * n);
+            }
+        c.realMean = total / (G * G);
+        c.loaded = true;
+        SDL_FreeSurface(ca);
+        SDL_FreeSurface(cb);
+        SDL_FreeSurface(a);
+        SDL_FreeSurface(b);
+        return c;
+    }
+
+private:
+    int w_, h_;
+    FILE* pipe_ = nullptr;
+    std::string window_;
+    int dumps_ = 0;
+};
+
+const JsonValue* findNode(const JsonValue& n, const std::function<bool(const JsonValue&)>& pred) {
+    if (pred(n)) return &n;
+    if (n.has("children"))
+        for (auto& c : n["children"].a)
+            if (auto* f = findNode(c, pred)) return f;
+    return nullptr;
+}
+
+const JsonValue* byImage(const JsonValue& tree, const std::string& image) {
+    return findNode(tree, [&](const JsonValue& n) { return n.has("image") && n["image"].s == image; });
+}
+const JsonValue* byClass(const JsonValue& tree, const std::string& cls) {
+    return findNode(tree, [&](const JsonValue& n) { return n.has("class") && n["class"].s == cls; });
+}
+std::pair<double, double> centre(const JsonValue& n) {
+    const JsonValue& w = n["world"];
+    return {(w[0].num() + w[2].num()) / 2, (w[1].num() + w[3].num()) / 2};
+}
+
+void expectLooksLikeOffscreen(WindowGame& g, const std::string& step) {
+    auto c = g.compareWithOffscreen(step);
+    ASSERT_TRUE(c.loaded) << step << ": no screenshot";
+    EXPECT_GT(c.realMean, 20) << step << ": the real window is black";
+    EXPECT_LT(c.worstCell, 60) << step << ": the window and the offscreen frame differ";
+}
+
+// Three neighbouring cells of one kind on the board, as tags.
+std::vector<int> findLinkOfThree(const JsonValue& board) {
+    auto kind = [&](int t) { return board["kinds"][static_cast<size_t>(t)].integer(); };
+    for (int a = 0; a < 49; ++a)
+        for (int b = 0; b < 49; ++b) {
+            if (a == b || kind(a) != kind(b) || std::abs(a % 7 - b % 7) > 1 || std::abs(a / 7 - b / 7) > 1) continue;
+            for (int c = 0; c < 49; ++c) {
+                if (c == a || c == b || kind(c) != kind(a)) continue;
+                if (std::abs(b % 7 - c % 7) <= 1 && std::abs(b / 7 - c / 7) <= 1) return {a, b, c};
+            }
+        }
+    return {};
+}
+
+std::pair<double, double> cellPoint(int tag, double sx, double sy) {
+    return {(34.285713 + 68.57143 * (tag % 7)) * sx, (114.28571 + 68.57143 * (6 - tag / 7)) * sy};
+}
+
+TEST(RealWindow, PlayThroughTitleMapLevelPauseAndBack) {
+    WindowGame g(480, 800, "My Game");
+    ASSERT_TRUE(g.ok()) << "no window appeared";
+    g.send("set-int DaoJuActivity 1");
+    g.pause(1.2);  // the play button drops in
+    JsonValue d = g.dump();
+    ASSERT_EQ(d["scene"].s, "HelloWorld");
+    expectLooksLikeOffscreen(g, "title");
+
+    const JsonValue* play = byImage(d["tree"], "images/insert/play.png");
+    ASSERT_NE(play, nullptr);
+    auto [px, py] = centre(*play);
+    g.click(px, py);
+    g.pause(1.0);
+    d = g.dump();
+    ASSERT_EQ(d["scene"].s, "Level");
+    expectLooksLikeOffscreen(g, "map");
+
+    // A swipe to the left turns to page 2, one to the right back to page 1.
+    g.drag({{400, 300}, {300, 300}, {200, 300}});
+    g.pause(0.5);
+    d = g.dump();
+    const JsonValue* page1 = findNode(d["tree"], [](const JsonValue& n) {
+        return n.has("image") && n["image"].s == "images/level/bj.png";
+    });
+    ASSERT_NE(page1, nullptr);
+    EXPECT_NEAR((*page1)["x"].num(), -480, 1);
+    g.drag({{100, 300}, {200, 300}, {300, 300}});
+    g.pause(0.5);
+
+    d = g.dump();
+    const JsonValue* level1 = findNode(d["tree"], [](const JsonValue& n) {
+        return n.has("type") && n["type"].s == "button" && n["tag"].integer() == 1 && n["image"].s == "images/level/Guan_1.png";
+    });
+    ASSERT_NE(level1, nullptr);
+    auto [lx, ly] = centre(*level1);
+    g.click(lx, ly);
+    g.pause(0.6);
+    d = g.dump();
+    ASSERT_NE(byClass(d["tree"], "TanKuang"), nullptr) << "the intro did not open";
+
+    const JsonValue* start = byImage(d["tree"], "images/tankuang/start_1.png");
+    ASSERT_NE(start, nullptr);
+    auto [sx, sy] = centre(*start);
+    g.click(sx, sy);
+    g.pause(3.6);  // the 1 s tiled fade, then "ready", "go"
+    d = g.dump();
+    ASSERT_EQ(d["scene"].s, "Games");
+    ASSERT_EQ(d["board"]["started"].integer(), 1);
+    expectLooksLikeOffscreen(g, "board");
+
+    std::vector<int> link = findLinkOfThree(d["board"]);
+    ASSERT_EQ(link.size(), 3u);
+    std::vector<std::pair<double, double>> pts;
+    for (int t : link) pts.push_back(cellPoint(t, 1, 1));
+    g.drag(pts);
+    g.pause(0.3);
+    d = g.dump();
+    EXPECT_GT(d["board"]["score"].integer(), 0) << "the link of three was not cleared";
+
+    g.pause(1.0);
+    const JsonValue* pauseButton = byImage(d["tree"], "images/games/stop1.png");
+    ASSERT_NE(pauseButton, nullptr);
+    auto [bx, by] = centre(*pauseButton);
+    g.click(bx, by);
+    g.pause(0.5);
+    d = g.dump();
+    EXPECT_EQ(d["board"]["paused"].integer(), 1);
+    expectLooksLikeOffscreen(g, "paused");
+    const JsonValue* end = byImage(d["tree"], "images/tankuang/end_1.png");
+    ASSERT_NE(end, nullptr);
+    auto [ex, ey] = centre(*end);
+    g.click(ex, ey);
+    g.pause(1.6);
+    d = g.dump();
+    EXPECT_EQ(d["scene"].s, "Level");
+}
+
+TEST(RealWindow, LargeWindowMapsPointsToTheDesign) {
+    WindowGame g(720, 1280, "Sweet Link");
+    ASSERT_TRUE(g.ok());
+    g.pause(1.2);
+    JsonValue d = g.dump();
+    const JsonValue* play = byImage(d["tree"], "images/insert/play.png");
+    ASSERT_NE(play, nullptr);
+    auto [px, py] = centre(*play);
+    EXPECT_NEAR(px, 360, 2);
+    g.click(px, py);
+    g.pause(1.0);
+    EXPECT_EQ(g.dump()["scene"].s, "Level");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: window_play BINARY TMPDIR\n");
+        return 2;
+    }
+    g_binary = argv[1];
+    g_tmp = argv[2];
+    return RUN_ALL_TESTS();
+}
