@@ -1,0 +1,482 @@
+#include "engine/platform/sqlite/sqlite_settings.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace engine {
+
+namespace {
+
+// "SwLk" in the database header tells our files from any other SQLite file.
+constexpr int kApplicationId = 0x53774c6b;
+constexpr int kBusyTimeoutMs = 5000;
+
+// Type codes in the table; kept apart from the enum's values on purpose.
+constexpr int kStoredBool = 0;
+constexpr int kStoredInt = 1;
+
+const char* const kCreateSchema =
+    "BEGIN IMMEDIATE;"
+    "CREATE TABLE settings ("
+    "  key TEXT PRIMARY KEY NOT NULL,"
+    "  type INTEGER NOT NULL CHECK (type IN (0, 1)),"
+    "  value INTEGER NOT NULL CHECK (value BETWEEN -2147483648 AND 2147483647)"
+    ") WITHOUT ROWID;"
+    "PRAGMA application_id = 1400327275;"
+    "PRAGMA user_version = 1;"
+    "COMMIT;";
+static_assert(kApplicationId == 1400327275);
+static_assert(SqliteSettings::kSchemaVersion == 1);
+
+const char* const kExpectedColumns = "key TEXT,type INTEGER,value INTEGER";
+
+void printLine(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::string parentOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return "";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Makes a rename or link inside `dir` survive a power cut.
+void syncDirectory(const std::string& dir) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Db = std::unique_ptr<sqlite3, DbCloser>;
+
+// Runs a query whose first column of the first row is wanted as text.
+int queryText(sqlite3* db, const char* sql, std::string& out) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(st);
+    out.clear();
+    if (rc == SQLITE_ROW) {
+        if (auto* text = sqlite3_column_text(st, 0)) out = reinterpret_cast<const char*>(text);
+        rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    return rc;
+}
+
+bool isDamage(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::string errorText(sqlite3* db, int rc) {
+    if (db && sqlite3_errcode(db) == rc) return sqlite3_errmsg(db);
+    return sqlite3_errstr(rc);
+}
+
+// What opening a file found.
+struct Probe {
+    enum Verdict {
+        Good,      // our schema, usable
+        Missing,   // no file at the path
+        Bad,       // damaged, empty or another schema: to be moved aside
+        Unusable,  // could not be read for another reason (permissions, locks, I/O)
+    } verdict = Unusable;
+    std::string label;   // for Bad: the word put into the moved-aside name
+    std::string reason;  // for the diagnostic line
+    Db db;
+};
+
+Probe bad(const char* label, std::string reason) {
+    Probe p;
+    p.verdict = Probe::Bad;
+    p.label = label;
+    p.reason = std::move(reason);
+    return p;
+}
+
+Probe unusable(std::string reason) {
+    Probe p;
+    p.reason = std::move(reason);
+    return p;
+}
+
+// Opens `name` (a path, or a file: URI when `flags` has SQLITE_OPEN_URI) and
+// decides whether it is one of our settings databases.
+Probe probe(const std::string& name, int flags, const std::string& path) {
+    if (!exists(path)) {
+        Probe p;
+        p.verdict = Probe::Missing;
+        return p;
+    }
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+    Db db(raw);
+    if (rc != SQLITE_OK) {
+        if (!exists(path)) {
+            Probe p;
+            p.verdict = Probe::Missing;
+            return p;
+        }
+        return unusable(errorText(db.get(), rc));
+    }
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+
+    std::string check;
+    rc = queryText(db.get(), "PRAGMA quick_check", check);
+    if (isDamage(rc)) return bad("corrupt", "is damaged or not a database (" + errorText(db.get(), rc) + ")");
+    if (rc != SQLITE_OK) return unusable(errorText(db.get(), rc));
+    if (check != "ok") return bad("corrupt", "is damaged (" + check + ")");
+
+    std::string appId, version, objects, columns;
+    for (auto [sql, out] : {std::pair{"PRAGMA application_id", &appId}, std::pair{"PRAGMA user_version", &version},
+                            std::pair{"SELECT count(*) FROM sqlite_master", &objects},
+                            std::pair{"SELECT group_concat(name || ' ' || upper(type), ',') "
+                                      "FROM (SELECT name, type FROM pragma_table_info('settings') ORDER BY cid)",
+                                      &columns}}) {
+        rc = queryText(db.get(), sql, *out);
+        if (isDamage(rc)) return bad("corrupt", "is damaged (" + errorText(db.get(), rc) + ")");
+        if (rc != SQLITE_OK) return unusable(errorText(db.get(), rc));
+    }
+    if (appId == "0" && version == "0" && objects == "0") return bad("empty", "holds no settings (empty file)");
+    if (appId != std::to_string(kApplicationId))
+        return bad("unknown-schema", "is an SQLite database of another program");
+    if (version != std::to_string(SqliteSettings::kSchemaVersion))
+        return bad("unknown-schema", "has settings schema version " + version + ", this game knows version " +
+                                         std::to_string(SqliteSettings::kSchemaVersion));
+    if (columns != kExpectedColumns) return bad("unknown-schema", "has an unknown settings table");
+
+    if (!sqlite3_db_readonly(db.get(), "main")) {
+        // Set when the file was made; asking again costs nothing and repairs a
+        // file someone switched back to a rollback journal.
+        std::string mode;
+        queryText(db.get(), "PRAGMA journal_mode = WAL", mode);
+    }
+    // Per connection: in WAL mode FULL syncs the log at every commit, so a
+    // committed write survives a power cut, not only a crash of the game.
+    sqlite3_exec(db.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    Probe p;
+    p.verdict = Probe::Good;
+    p.db = std::move(db);
+    return p;
+}
+
+// A read-only URI for a file we may not write, percent-encoding the path.
+std::string immutableUri(const std::string& path) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+// Builds a fresh database beside `path` and links it into place, so that no
+// other game process ever sees a half-made file at `path`.
+bool createFresh(const std::string& path, std::string& error) {
+    static int counter = 0;
+    std::string tmp = path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = std::string("cannot create ") + tmp + ": " + std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    auto fail = [&](const std::string& why) {
+        error = why;
+        unlink(tmp.c_str());
+        unlink((tmp + "-wal").c_str());
+        unlink((tmp + "-shm").c_str());
+        return false;
+    };
+    {
+        sqlite3* raw = nullptr;
+        int rc = sqlite3_open_v2(tmp.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        Db db(raw);
+        if (rc != SQLITE_OK) return fail("cannot create " + tmp + ": " + errorText(db.get(), rc));
+        char* message = nullptr;
+        rc = sqlite3_exec(db.get(), "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db.get(), kCreateSchema, nullptr, nullptr, &message);
+        if (rc != SQLITE_OK) {
+            std::string why = message ? message : errorText(db.get(), rc);
+            sqlite3_free(message);
+            return fail("cannot create " + tmp + ": " + why);
+        }
+        // Closing checkpoints the log into the file and removes it.
+        if (sqlite3_close(db.release()) != SQLITE_OK) return fail("cannot finish " + tmp);
+    }
+    if (link(tmp.c_str(), path.c_str()) != 0) {
+        int e = errno;
+        if (e == EEXIST) {
+            // Another game process made it first; use theirs.
+        } else if (e == EPERM || e == ENOTSUP || e == EOPNOTSUPP) {
+            // A file system without hard links: rename, unless a file appeared meanwhile.
+            if (!exists(path) && rename(tmp.c_str(), path.c_str()) != 0)
+                return fail("cannot create " + path + ": " + std::strerror(errno));
+        } else {
+            return fail("cannot create " + path + ": " + std::strerror(e));
+        }
+    }
+    unlink(tmp.c_str());
+    syncDirectory(parentOf(path));
+    return true;
+}
+
+std::string timeStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Moves a bad file (and its journal or log) to a new name that says what was
+// wrong with it. Never overwrites: an existing name gets a counter. Returns
+// the new name, or empty with `error` filled; `gone` is set when another
+// process moved the file first.
+std::string moveAside(const std::string& path, const std::string& label, std::string& error, bool& gone) {
+    std::string base = path + "." + label + "-" + timeStamp();
+    std::string aside;
+    for (int n = 1; n < 1000 && aside.empty(); ++n) {
+        std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
+        if (link(path.c_str(), candidate.c_str()) == 0) {
+            unlink(path.c_str());
+            aside = candidate;
+        } else if (errno == EEXIST) {
+            continue;
+        } else if (errno == ENOENT) {
+            gone = true;
+            return "";
+        } else if (!exists(candidate)) {
+            if (rename(path.c_str(), candidate.c_str()) != 0) {
+                error = std::strerror(errno);
+                return "";
+            }
+            aside = candidate;
+        }
+    }
+    if (aside.empty()) {
+        error = "no free name next to it";
+        return "";
+    }
+    // A log or journal left beside the bad file belongs to it, not to the new one.
+    for (const char* side : {"-wal", "-journal"}) {
+        std::string from = path + side;
+        if (exists(from)) rename(from.c_str(), (aside + side).c_str());
+    }
+    unlink((path + "-shm").c_str());  // only an index of the log, rebuilt from it
+    syncDirectory(parentOf(path));
+    return aside;
+}
+
+// Clears a statement's bindings and ends its read when the call returns.
+struct StatementReset {
+    sqlite3_stmt* st;
+    ~StatementReset() {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+};
+
+SettingValue valueOf(sqlite3_stmt* st, int typeColumn) {
+    int type = sqlite3_column_int(st, typeColumn);
+    auto value = static_cast<int32_t>(sqlite3_column_int64(st, typeColumn + 1));
+    return {type == kStoredBool ? SettingValue::Bool : SettingValue::Int, value};
+}
+
+}  // namespace
+
+std::string defaultSettingsPath() {
+    std::string data;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') {
+        data = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !home[0]) {
+            passwd* pw = getpwuid(getuid());
+            home = pw && pw->pw_dir && pw->pw_dir[0] ? pw->pw_dir : ".";
+        }
+        data.append(home).append("/.local/share");
+    }
+    while (data.size() > 1 && data.back() == '/') data.pop_back();
+    return data.append("/sweetlink/settings.sqlite3");
+}
+
+bool makeUserDirectories(const std::string& dir, std::string* error) {
+    if (dir.empty()) return true;
+    for (size_t end = 1; end <= dir.size(); ++end) {
+        if (end != dir.size() && dir[end] != '/') continue;
+        std::string part = dir.substr(0, end);
+        if (mkdir(part.c_str(), 0700) == 0 || errno == EEXIST) {
+            struct stat st {};
+            if (stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+            if (error) *error = part + " is not a folder";
+            return false;
+        }
+        if (error) *error = "cannot create folder " + part + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<SqliteSettings> SqliteSettings::open(const std::string& path, Reporter report) {
+    if (!report) report = printLine;
+    const std::string memoryOnly = "; settings are kept in memory for this run only";
+    if (path.empty()) return inMemoryStore(report);
+
+    std::string error;
+    if (!makeUserDirectories(parentOf(path), &error)) {
+        report("sweetlink: " + error + memoryOnly);
+        return inMemoryStore(report);
+    }
+    // A few rounds: a bad file is moved aside, then a fresh one is made, then opened.
+    for (int round = 0; round < 4; ++round) {
+        Probe p = probe(path, SQLITE_OPEN_READWRITE, path);
+        switch (p.verdict) {
+            case Probe::Good:
+                return std::shared_ptr<SqliteSettings>(new SqliteSettings(p.db.release(), path, report));
+            case Probe::Missing:
+                if (!createFresh(path, error)) {
+                    report("sweetlink: settings " + error + memoryOnly);
+                    return inMemoryStore(report);
+                }
+                continue;
+            case Probe::Bad: {
+                bool gone = false;
+                std::string aside = moveAside(path, p.label, error, gone);
+                if (gone) continue;
+                if (aside.empty()) {
+                    report("sweetlink: settings file " + path + " " + p.reason + " and could not be moved aside (" +
+                           error + "); it is left untouched" + memoryOnly);
+                    return inMemoryStore(report);
+                }
+                report("sweetlink: settings file " + path + " " + p.reason + "; moved it to " + aside +
+                       " and started with defaults");
+                continue;
+            }
+            case Probe::Unusable: {
+                // Perhaps only writing is denied: read what is there without locks.
+                Probe ro = probe(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, path);
+                if (ro.verdict == Probe::Good)
+                    return std::shared_ptr<SqliteSettings>(new SqliteSettings(ro.db.release(), path, report));
+                report("sweetlink: cannot open settings file " + path + " (" + p.reason + ")" + memoryOnly);
+                return inMemoryStore(report);
+            }
+        }
+    }
+    report("sweetlink: settings file " + path + " keeps changing under us" + memoryOnly);
+    return inMemoryStore(report);
+}
+
+std::shared_ptr<SqliteSettings> SqliteSettings::inMemoryStore(Reporter report) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr);
+    return std::shared_ptr<SqliteSettings>(new SqliteSettings(db, "", std::move(report)));
+}
+
+SqliteSettings::SqliteSettings(sqlite3* db, std::string path, Reporter report)
+    : db_(db), path_(std::move(path)), report_(std::move(report)) {
+    auto prepare = [this](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        return st;
+    };
+    readStmt_ = prepare("SELECT type, value FROM settings WHERE key = ?1");
+    writeStmt_ = prepare(
+        "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3) "
+        "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value");
+    allStmt_ = prepare("SELECT key, type, value FROM settings ORDER BY key");
+}
+
+SqliteSettings::~SqliteSettings() {
+    sqlite3_finalize(readStmt_);
+    sqlite3_finalize(writeStmt_);
+    sqlite3_finalize(allStmt_);
+    sqlite3_close_v2(db_);
+}
+
+void SqliteSettings::reportOnce(bool& reported, const std::string& line) {
+    if (reported) return;
+    reported = true;
+    report_(line);
+}
+
+std::optional<SettingValue> SqliteSettings::read(const std::string& key) {
+    if (auto it = unsaved_.find(key); it != unsaved_.end()) return it->second;
+    StatementReset reset{readStmt_};
+    sqlite3_bind_text(readStmt_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    int rc = sqlite3_step(readStmt_);
+    if (rc == SQLITE_ROW) return valueOf(readStmt_, 0);
+    if (rc != SQLITE_DONE)
+        reportOnce(readFailureReported_, "sweetlink: cannot read setting \"" + key + "\" from " + path_ + " (" +
+                                             errorText(db_, rc) + "); defaults are used where reads fail");
+    return std::nullopt;
+}
+
+void SqliteSettings::write(const std::string& key, SettingValue value) {
+    StatementReset reset{writeStmt_};
+    sqlite3_bind_text(writeStmt_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(writeStmt_, 2, value.type == SettingValue::Bool ? kStoredBool : kStoredInt);
+    sqlite3_bind_int64(writeStmt_, 3, value.value);
+    int rc = sqlite3_step(writeStmt_);
+    if (rc == SQLITE_DONE) {
+        unsaved_.erase(key);
+        return;
+    }
+    // The single-statement transaction rolled back; what was stored stays as it was.
+    unsaved_[key] = value;
+    reportOnce(writeFailureReported_, "sweetlink: cannot store setting \"" + key + "\" in " + path_ + " (" +
+                                          errorText(db_, rc) + "); changes last only until the game quits");
+}
+
+std::vector<std::pair<std::string, SettingValue>> SqliteSettings::all() {
+    std::map<std::string, SettingValue> merged;
+    {
+        StatementReset reset{allStmt_};
+        int rc;
+        while ((rc = sqlite3_step(allStmt_)) == SQLITE_ROW) {
+            auto* key = reinterpret_cast<const char*>(sqlite3_column_text(allStmt_, 0));
+            int length = sqlite3_column_bytes(allStmt_, 0);
+            merged[std::string(key ? key : "", static_cast<size_t>(length))] = valueOf(allStmt_, 1);
+        }
+        if (rc != SQLITE_DONE)
+            reportOnce(readFailureReported_, "sweetlink: cannot read settings from " + path_ + " (" +
+                                                 errorText(db_, rc) + "); defaults are used where reads fail");
+    }
+    for (auto& [key, value] : unsaved_) merged[key] = value;
+    return {merged.begin(), merged.end()};
+}
+
+}  // namespace engine

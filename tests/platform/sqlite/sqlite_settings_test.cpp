@@ -1,0 +1,489 @@
+// The settings store on SQLite: values keep their types across restarts, two
+// game processes share one file, a killed process loses no acknowledged
+// write, and bad or unwritable files never stop the game.
+#include "engine/platform/sqlite/sqlite_settings.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using engine::SettingValue;
+using engine::SqliteSettings;
+
+namespace {
+
+constexpr SettingValue kTrue{SettingValue::Bool, 1};
+constexpr SettingValue kFalse{SettingValue::Bool, 0};
+constexpr SettingValue integer(int32_t v) {
+    return {SettingValue::Int, v};
+}
+
+class SqliteSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "sweetlink-settings-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        file = (dir / "settings.sqlite3").string();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+
+    // A store whose diagnostics land in `reports` instead of standard error.
+    std::shared_ptr<SqliteSettings> open(const std::string& path) {
+        return SqliteSettings::open(path, [this](const std::string& line) { reports.push_back(line); });
+    }
+    std::shared_ptr<SqliteSettings> open() { return open(file); }
+
+    // Files in the folder other than the database and its open log.
+    std::vector<std::string> othersBeside() {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(dir)) {
+            auto name = e.path().filename().string();
+            if (name != "settings.sqlite3" && name != "settings.sqlite3-wal" && name != "settings.sqlite3-shm")
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir;
+    std::string file;
+    std::vector<std::string> reports;
+};
+
+std::string contentsOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// An SQLite file made directly, as another program (or release) would.
+void makeDatabase(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+// Waits for a forked child and returns its exit status (or 128 + signal).
+int waitChild(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// ---- values ------------------------------------------------------------
+
+TEST_F(SqliteSettingsTest, ValuesKeepTheirTypesInTheRunAndAfterReopening) {
+    struct Case {
+        const char* key;
+        std::vector<SettingValue> writes;  // in order; the last one must be read back
+    } cases[] = {
+        {"music", {kTrue}},
+        {"listen", {kFalse}},
+        {"RMB", {integer(0)}},
+        {"ShiJian", {integer(7)}},
+        {"ZhaDan", {integer(-5)}},
+        {"low", {integer(INT32_MIN)}},
+        {"high", {integer(INT32_MAX)}},
+        {"guanNow", {integer(3), integer(4), integer(12)}},
+        {"guan2", {integer(1), kTrue}},   // an integer rewritten as a boolean
+        {"guanA2", {kTrue, integer(3)}},  // and back
+        {"TongSe", {integer(INT32_MAX), integer(INT32_MIN)}},
+    };
+    {
+        auto s = open();
+        ASSERT_FALSE(s->inMemory());
+        for (auto& c : cases)
+            for (auto v : c.writes) s->write(c.key, v);
+        for (auto& c : cases) EXPECT_EQ(s->read(c.key), c.writes.back()) << c.key << " in the same run";
+    }
+    auto s = open();
+    for (auto& c : cases) EXPECT_EQ(s->read(c.key), c.writes.back()) << c.key << " after reopening";
+    EXPECT_TRUE(s->getBool("music"));
+    EXPECT_FALSE(s->getBool("listen", true));  // a stored false beats the default
+    EXPECT_EQ(s->getInt("low", 99), INT32_MIN);
+    EXPECT_EQ(s->getInt("high"), INT32_MAX);
+    EXPECT_EQ(s->all().size(), std::size(cases));
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(SqliteSettingsTest, AbsentKeysAreToldFromPresentOnesAndYieldTheCallersDefault) {
+    auto s = open();
+    s->setInt("zero", 0);
+    s->setBool("off", false);
+    EXPECT_FALSE(s->has("guan5"));
+    EXPECT_EQ(s->read("guan5"), std::nullopt);
+    EXPECT_FALSE(s->getBool("guan5"));
+    EXPECT_TRUE(s->getBool("guan5", true));
+    EXPECT_EQ(s->getInt("RMB"), 0);
+    EXPECT_EQ(s->getInt("RMB", 40), 40);
+    // Stored zeros are present, and beat a non-zero default.
+    EXPECT_TRUE(s->has("zero"));
+    EXPECT_TRUE(s->has("off"));
+    EXPECT_EQ(s->getInt("zero", 40), 0);
+    EXPECT_FALSE(s->getBool("off", true));
+}
+
+TEST_F(SqliteSettingsTest, AnyKeyTextIsStoredAsItIsAndListedInTheSameOrderAsTheMemoryStore) {
+    const std::vector<std::string> keys = {
+        "it's",  "say \"hi\"", "two words ", " lead", "x'); DROP TABLE settings; --", "?1",
+        "%d",    "关卡1",      "星星 ★",     "",      std::string("nul\0inside", 10), "guan10",
+        "guan9", "Guan1",
+    };
+    engine::MemorySettings memory;
+    {
+        auto s = open();
+        int n = 0;
+        for (auto& k : keys) {
+            s->setInt(k, ++n);
+            memory.setInt(k, n);
+        }
+    }
+    auto s = open();
+    int n = 0;
+    for (auto& k : keys) EXPECT_EQ(s->getInt(k, -1), ++n) << k;
+    EXPECT_EQ(s->all(), memory.all());
+    EXPECT_EQ(s->read(std::string("nul", 3)), std::nullopt);  // not confused with "nul\0inside"
+}
+
+// ---- where the file lives ----------------------------------------------
+
+TEST_F(SqliteSettingsTest, MissingFoldersAreMadeForTheUserOnlyAndTheFileIsPrivate) {
+    fs::path nested = dir / "data" / "sweetlink" / "settings.sqlite3";
+    auto s = open(nested.string());
+    s->setBool("guan1", true);
+    ASSERT_FALSE(s->inMemory());
+    EXPECT_EQ(s->path(), nested.string());
+    for (auto folder : {dir / "data", dir / "data" / "sweetlink"}) {
+        struct stat st {};
+        ASSERT_EQ(stat(folder.c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(nested.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST(DefaultSettingsPath, FollowsXdgDataHomeElseTheHomeFolder) {
+    struct Case {
+        const char* xdg;  // null: unset
+        const char* home;
+        const char* expected;
+    } cases[] = {
+        {"/data/me", "/home/me", "/data/me/sweetlink/settings.sqlite3"},
+        {"/data/me/", "/home/me", "/data/me/sweetlink/settings.sqlite3"},
+        {nullptr, "/home/me", "/home/me/.local/share/sweetlink/settings.sqlite3"},
+        {"", "/home/me", "/home/me/.local/share/sweetlink/settings.sqlite3"},
+        // A relative XDG_DATA_HOME is to be ignored.
+        {"relative/dir", "/home/me", "/home/me/.local/share/sweetlink/settings.sqlite3"},
+    };
+    std::optional<std::string> savedXdg, savedHome;
+    if (auto* v = std::getenv("XDG_DATA_HOME")) savedXdg = v;
+    if (auto* v = std::getenv("HOME")) savedHome = v;
+    for (auto& c : cases) {
+        if (c.xdg)
+            setenv("XDG_DATA_HOME", c.xdg, 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(engine::defaultSettingsPath(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+    }
+    savedXdg ? setenv("XDG_DATA_HOME", savedXdg->c_str(), 1) : unsetenv("XDG_DATA_HOME");
+    savedHome ? setenv("HOME", savedHome->c_str(), 1) : unsetenv("HOME");
+}
+
+TEST_F(SqliteSettingsTest, AFolderThatCannotBeMadeLeavesTheGameOnValuesInMemory) {
+    writeFile(dir / "blocker", "a file where a folder should be");
+    auto s = open((dir / "blocker" / "sweetlink" / "settings.sqlite3").string());
+    EXPECT_TRUE(s->inMemory());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("blocker"), std::string::npos) << reports[0];
+    s->setInt("RMB", 40);
+    EXPECT_EQ(s->getInt("RMB"), 40);
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+// ---- two stores, two processes -----------------------------------------
+
+TEST_F(SqliteSettingsTest, TwoStoresOnOneFileSeeEachOthersWritesAtOnce) {
+    auto a = open();
+    auto b = open();
+    for (int i = 0; i < 20; ++i) {
+        auto& writer = i % 2 ? a : b;
+        auto& reader = i % 2 ? b : a;
+        writer->setInt("RMB", i);
+        writer->setBool("guan" + std::to_string(i), true);
+        EXPECT_EQ(reader->getInt("RMB", -1), i);
+        EXPECT_TRUE(reader->getBool("guan" + std::to_string(i)));
+    }
+    EXPECT_EQ(a->all(), b->all());
+    EXPECT_EQ(a->all().size(), 21u);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(SqliteSettingsTest, TwoProcessesWritingAtOnceLoseNoneOfEachOthersWrites) {
+    constexpr int kWrites = 150;
+    open();  // made once, so that both children start on the same file
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            int failures = 0;
+            auto s = SqliteSettings::open(file, [&](const std::string&) { ++failures; });
+            for (int i = 0; i < kWrites; ++i) {
+                s->setInt("p" + std::to_string(c) + "-" + std::to_string(i), i);
+                // Reading back the other's progress keeps both inside the file at once.
+                s->getInt("p" + std::to_string(1 - c) + "-" + std::to_string(i));
+            }
+            _exit(failures == 0 && !s->inMemory() ? 0 : 1);
+        }
+    }
+    for (pid_t pid : children) EXPECT_EQ(waitChild(pid), 0);
+    auto s = open();
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kWrites; ++i)
+            EXPECT_EQ(s->getInt("p" + std::to_string(c) + "-" + std::to_string(i), -1), i);
+    EXPECT_EQ(s->all().size(), 2u * kWrites);
+}
+
+TEST_F(SqliteSettingsTest, AProcessKilledMidWriteLeavesEveryAcknowledgedWrite) {
+    open();
+    int acks[2];
+    ASSERT_EQ(pipe(acks), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(acks[0]);
+        auto s = SqliteSettings::open(file, [](const std::string&) { _exit(3); });
+        for (int32_t i = 0;; ++i) {
+            s->setInt("guanA" + std::to_string(i), i);
+            s->setInt("guanNow", i);  // one key rewritten over and over
+            if (write(acks[1], &i, sizeof i) != sizeof i) _exit(4);
+        }
+    }
+    close(acks[1]);
+    int32_t last = -1, got;
+    // Kill it at some point well into the loop, while it is writing.
+    while (last < 300 && read(acks[0], &got, sizeof got) == sizeof got) last = got;
+    kill(child, SIGKILL);
+    EXPECT_EQ(waitChild(child), 128 + SIGKILL);
+    while (read(acks[0], &got, sizeof got) == sizeof got) last = got;
+    close(acks[0]);
+    ASSERT_GE(last, 300);
+
+    auto s = open();
+    EXPECT_FALSE(s->inMemory());
+    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(othersBeside().empty());
+    for (int32_t i = 0; i <= last; ++i) ASSERT_EQ(s->getInt("guanA" + std::to_string(i), -1), i);
+    // The write in flight at the kill may or may not have been committed.
+    int32_t now = s->getInt("guanNow", -1);
+    EXPECT_TRUE(now == last || now == last + 1) << now << " after " << last;
+}
+
+// ---- files that are not ours ------------------------------------------
+
+TEST_F(SqliteSettingsTest, ABadFileIsMovedAsideUntouchedAndTheGameStartsWithDefaults) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* label;  // in the new name of the file
+    } cases[] = {
+        {"garbage", [](const std::string& p) { writeFile(p, std::string(3000, '\x5a') + "not a database"); },
+         "corrupt"},
+        {"zero-length file", [](const std::string& p) { writeFile(p, ""); }, "empty"},
+        {"another program's database",
+         [](const std::string& p) {
+             makeDatabase(p, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('x', 1);");
+         },
+         "unknown-schema"},
+        {"a later schema version",
+         [](const std::string& p) {
+             makeDatabase(p,
+                          "CREATE TABLE settings (key TEXT PRIMARY KEY, type INTEGER, value INTEGER);"
+                          "PRAGMA application_id = 1400327275; PRAGMA user_version = 2;");
+         },
+         "unknown-schema"},
+        {"our version with a different table",
+         [](const std::string& p) {
+             makeDatabase(p,
+                          "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT);"
+                          "PRAGMA application_id = 1400327275; PRAGMA user_version = 1;");
+         },
+         "unknown-schema"},
+        {"a settings file with damaged pages",
+         [](const std::string& p) {
+             {
+                 auto s = SqliteSettings::open(p, [](const std::string&) {});
+                 for (int i = 0; i < 400; ++i) s->setInt("guanA" + std::to_string(i) + std::string(40, 'x'), i);
+             }
+             std::string bytes = contentsOf(p);
+             ASSERT_GT(bytes.size(), 4 * 4096u);
+             for (size_t i = 4096 + 100; i < bytes.size(); i += 7) bytes[i] = '\x7f';
+             writeFile(p, bytes);
+         },
+         "corrupt"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        reports.clear();
+        c.make(file);
+        std::string original = contentsOf(file);
+
+        auto s = open();
+        EXPECT_FALSE(s->inMemory());
+        EXPECT_TRUE(s->all().empty());
+        EXPECT_TRUE(s->getBool("music", true));
+        auto aside = othersBeside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(aside[0].rfind("settings.sqlite3." + std::string(c.label) + "-", 0), 0u) << aside[0];
+        EXPECT_EQ(contentsOf(dir / aside[0]), original);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].find((dir / aside[0]).string()), std::string::npos) << reports[0];
+
+        // The fresh file works and keeps what it is given.
+        s->setInt("RMB", 80);
+        s.reset();
+        EXPECT_EQ(open()->getInt("RMB"), 80);
+        EXPECT_EQ(reports.size(), 1u);
+    }
+}
+
+TEST_F(SqliteSettingsTest, AMovedAsideFileIsNeverOverwrittenByTheNextBadOne) {
+    writeFile(file, "first bad file");
+    open();
+    writeFile(file, "second bad file");
+    open();
+    auto aside = othersBeside();
+    ASSERT_EQ(aside.size(), 2u);
+    std::vector<std::string> kept = {contentsOf(dir / aside[0]), contentsOf(dir / aside[1])};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"first bad file", "second bad file"}));
+    EXPECT_EQ(reports.size(), 2u);
+}
+
+TEST_F(SqliteSettingsTest, TheMoveIsAnnouncedInOneLineOnStandardError) {
+    writeFile(file, "garbage");
+    testing::internal::CaptureStderr();
+    auto s = SqliteSettings::open(file);
+    std::string err = testing::internal::GetCapturedStderr();
+    auto aside = othersBeside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find((dir / aside[0]).string()), std::string::npos) << err;
+}
+
+// ---- a disk that refuses writes ---------------------------------------
+
+// In a child process: the disk starts to say no before or after the store is
+// opened. The child checks what the game would see and exits 0 when all is well.
+int runRefusingChild(const std::string& file, const std::function<void()>& refuse, bool beforeOpening) {
+    pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        int lines = 0;
+        if (beforeOpening) refuse();
+        auto s = SqliteSettings::open(file, [&](const std::string&) { ++lines; });
+        if (!beforeOpening) refuse();
+        if (s->inMemory()) _exit(10);
+        if (s->getInt("RMB") != 40 || !s->getBool("guan1")) _exit(11);  // what was stored is read
+        if (lines != 0) _exit(12);
+        s->setInt("RMB", 0);
+        s->setBool("guan2", true);
+        if (lines != 1) _exit(13);  // the refusal is told once
+        // The run goes on with what the player did.
+        if (s->getInt("RMB", -1) != 0 || !s->getBool("guan2")) _exit(14);
+        if (s->all().size() != 3) _exit(15);
+        _exit(0);
+    }
+    return waitChild(child);
+}
+
+// Every write to any file fails from then on, as on a full disk.
+void fillTheDisk() {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_FSIZE, &none);
+}
+
+TEST_F(SqliteSettingsTest, AFullDiskKeepsTheGameRunningAndDamagesNothingStored) {
+    for (bool fullAtStart : {false, true}) {
+        SCOPED_TRACE(fullAtStart ? "full when the game starts" : "full during play");
+        {
+            auto s = open();
+            s->setInt("RMB", 40);
+            s->setBool("guan1", true);
+        }
+        std::string before = contentsOf(file);
+        EXPECT_EQ(runRefusingChild(file, fillTheDisk, fullAtStart), 0);
+        EXPECT_EQ(contentsOf(file), before);
+        auto s = open();
+        EXPECT_EQ(s->getInt("RMB"), 40);
+        EXPECT_TRUE(s->getBool("guan1"));
+        EXPECT_FALSE(s->has("guan2"));
+        EXPECT_TRUE(reports.empty());
+        EXPECT_TRUE(othersBeside().empty());
+    }
+}
+
+TEST_F(SqliteSettingsTest, AReadOnlyFileIsReadAndNeverMovedAside) {
+    {
+        auto s = open();
+        s->setInt("RMB", 40);
+        s->setBool("guan1", true);
+    }
+    std::string before = contentsOf(file);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    chmod(file.c_str(), 0444);
+    EXPECT_EQ(runRefusingChild(
+                  file,
+                  [] {
+                      // Root ignores file modes: play as nobody.
+                      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(20);
+                  },
+                  true),
+              0);
+    chmod(file.c_str(), 0600);
+    EXPECT_EQ(contentsOf(file), before);
+    EXPECT_TRUE(othersBeside().empty());
+    auto s = open();
+    EXPECT_EQ(s->getInt("RMB"), 40);
+    EXPECT_FALSE(s->has("guan2"));
+}
+
+}  // namespace
