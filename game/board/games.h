@@ -10,6 +10,7 @@
 #include "engine/label.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
+#include "game/board/board_model.h"
 
 class BigDaLiBao;
 class DaoJuYinDao;
@@ -82,7 +83,27 @@ public:
     // The "board" object of a script dump: every field the runner reports.
     void dumpBoard(engine::Json& out) const;
 
+    // ---- helpers of the board screen ----
+    // The candy sprite of a cell, or null when no candy carries its tag.
+    engine::Sprite* candyAt(int tag) const;
+    // The cell under a window point: a candy's centre within 25 points on
+    // both axes, inside the board's touch area.
+    bool cellAt(engine::Vec2 windowPoint, int& c, int& r) const;
+    engine::Vec2 cellCentre(int c, int r) const;
+    void addBubble(int tag);
+    void stripCandy(int tag);
+    void stripAll();
+    void logPath() const;
+    void endLevel();
+    void addBeam(int c, int r, bool horizontal);
+    // The three armed items share their spending: count first, then crystals.
+    void deductItem(int slot, const char* countKey, int cost, bool& armed);
+    void armItem(int slot, const char* countKey, int cost, bool& armed, const char* hint);
+    int level() const;
+
     // ---- fields (public so that overlays, dumps and tests can read them) ----
+    // The rules; the grid fields below are views of it under their old names.
+    board::BoardModel model;
     float cellSize = 0;
     float originX = 0;
     float originY = 0;
@@ -93,11 +114,11 @@ public:
     int chainKind = 0;
     int startKind = 0;
     int touchTag = 0;
-    int path[49] = {};
-    int pathTop = 0;
-    int marks[7][7] = {};
-    int kinds[7][7] = {};
-    int specials[7][7] = {};
+    int (&path)[49] = model.path;
+    int& pathTop = model.pathTop;
+    int (&marks)[7][7] = model.marks;
+    int (&kinds)[7][7] = model.kinds;
+    int (&specials)[7][7] = model.specials;
     engine::Sprite* background = nullptr;
     engine::Sprite* boardFrame = nullptr;
     engine::Sprite* goalPanel = nullptr;

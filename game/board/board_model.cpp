@@ -1,0 +1,166 @@
+#include "game/board/board_model.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace board {
+
+bool neighbours(int tagA, int tagB) {
+    if (!onBoard(tagA) || !onBoard(tagB) || tagA == tagB) return false;
+    return std::abs(columnOf(tagA) - columnOf(tagB)) <= 1 && std::abs(rowOf(tagA) - rowOf(tagB)) <= 1;
+}
+
+Effect effectOf(int specialCode) {
+    switch (specialCode / 100) {
+        case 1:
+            return Effect::Row;
+        case 2:
+            return Effect::Column;
+        case 3:
+            return Effect::Cross;
+        default:
+            return Effect::None;
+    }
+}
+
+std::string candyImage(int kind, int special) {
+    char name[32];
+    if (special == 0) {
+        std::snprintf(name, sizeof name, "images/t0%d.png", kind + 1);
+    } else {
+        std::snprintf(name, sizeof name, "images/dt%d.png", special);
+    }
+    return name;
+}
+
+int ticksWithTimeItem(int ticks, int level) {
+    long long t = static_cast<long long>(ticks) + 400 + 12LL * level;
+    long long full = levelTicksFor(level);
+    return static_cast<int>(t > full ? full : t);
+}
+
+int gainFor(int marked, int level) {
+    if (marked <= 0) return 0;
+    int perCell = marked < 5 ? 10 : marked < 10 ? 20 : marked < 20 ? 30 : 40;
+    return perCell * marked + 4 * level;
+}
+
+int starsFor(int score, int goal) {
+    int stars = 1;
+    if (static_cast<float>(score) >= 1.5f * static_cast<float>(goal)) stars = 2;
+    if (static_cast<long long>(score) >= 2LL * goal) stars = 3;
+    return stars;
+}
+
+int randomBelow(Rand48& rng, int n) {
+    return n > 0 ? static_cast<int>(rng.next() % n) : 0;
+}
+
+bool chance(Rand48& rng, float p) {
+    int d = static_cast<int>(p * 100.0f / 2.0f);
+    int r = randomBelow(rng, 100);
+    return 50 - d < r && r < 50 + d;
+}
+
+void BoardModel::drawCell(int tag, int mask, Rand48& rng) {
+    int& kind = kindAt(tag);
+    int& special = specials[rowOf(tag)][columnOf(tag)];
+    kind = randomBelow(rng, 5);
+    special = 0;
+    // Each test draws first and asks the mask only when the draw succeeds.
+    if (chance(rng, 0.05f) && mask % 10 == 1) {
+        special = kind + 101;
+    } else if (chance(rng, 0.05f) && mask / 10 % 10 == 1) {
+        special = kind + 201;
+    } else if (chance(rng, 0.05f) && mask / 100 % 10 == 1) {
+        special = kind + 301;
+    } else if (chance(rng, 0.05f) && mask >= 1000 && mask <= 1999) {
+        special = kRainbowCode;
+        kind = kRainbowKind;
+    }
+}
+
+void BoardModel::fill(int mask, Rand48& rng) {
+    for (int tag = 0; tag < kCells; ++tag) {
+        drawCell(tag, mask, rng);
+        markAt(tag) = 0;
+        path[tag] = kNoCell;
+    }
+    pathTop = 0;
+}
+
+void BoardModel::clearPath() {
+    for (int& p : path) p = kNoCell;
+    pathTop = 0;
+}
+
+void BoardModel::clearMarks() {
+    for (auto& row : marks)
+        for (int& m : row) m = 0;
+}
+
+int BoardModel::markedCount() const {
+    int n = 0;
+    for (auto& row : marks)
+        for (int m : row) n += m == 1;
+    return n;
+}
+
+void BoardModel::markRow(int r) {
+    for (int c = 0; c < kSide; ++c) marks[r][c] = 1;
+}
+
+void BoardModel::markColumn(int c) {
+    for (int r = 0; r < kSide; ++r) marks[r][c] = 1;
+}
+
+void BoardModel::markKind(int kind) {
+    for (int tag = 0; tag < kCells; ++tag)
+        if (kindAt(tag) == kind) markAt(tag) = 1;
+}
+
+void BoardModel::appendToPath(int tag) {
+    if (pathTop + 1 >= kCells) return;  // a link can hold every cell once, no more
+    path[++pathTop] = tag;
+}
+
+BoardModel::Move BoardModel::classifyMove(int cur, int chainKind) const {
+    int h = head();
+    if (!onBoard(cur) || !neighbours(h, cur)) return Move::None;
+    if (markAt(cur) == 0) {
+        if (kindAt(cur) == chainKind) return Move::Extend;
+        if (kindAt(h) == kRainbowKind || kindAt(cur) == kRainbowKind) return Move::Rainbow;
+        return Move::Blocked;
+    }
+    if (pathTop >= 1 && path[pathTop - 1] == cur) return Move::StepBack;
+    return Move::Close;
+}
+
+void BoardModel::refill(int mask, Rand48& rng) {
+    for (int tag = 0; tag < kCells; ++tag)
+        if (markAt(tag) == 1) drawCell(tag, mask, rng);
+    // Bottom up: each survivor swaps with the new value that sits where it
+    // lands, so the new values rise to the top of the column.
+    for (int r = kSide - 1; r >= 0; --r) {
+        for (int c = kSide - 1; c >= 0; --c) {
+            if (marks[r][c] == 1) continue;
+            int j = markedBelow(c, r);
+            if (j == 0) continue;
+            std::swap(kinds[r][c], kinds[r + j][c]);
+            std::swap(specials[r][c], specials[r + j][c]);
+        }
+    }
+}
+
+int BoardModel::markedBelow(int c, int r) const {
+    int n = 0;
+    for (int below = r + 1; below < kSide; ++below) n += marks[below][c] == 1;
+    return n;
+}
+
+int BoardModel::markedInColumn(int c) const {
+    return markedBelow(c, -1);
+}
+
+}  // namespace board
