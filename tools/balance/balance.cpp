@@ -39,6 +39,7 @@ bool neighbours(int a, int b) {
 }
 
 struct Finder {
+    explicit Finder(const Games& games) : g(games) {}
     const Games& g;
     std::vector<int> best, cur;
     std::vector<bool> used = std::vector<bool>(49, false);
@@ -104,7 +105,7 @@ public:
                 rt_.frame();
                 continue;
             }
-            std::vector<int> chain = Finder{*g}.longest();
+            std::vector<int> chain = Finder(*g).longest();
             if (chain.size() < 4 && s.getInt("ShiZi") > 0) {
                 tap(380, 45);  // arm the cross item, then touch the centre cell
                 rt_.frame();
