@@ -96,9 +96,10 @@ public:
     void logPath() const;
     void endLevel();
     void addBeam(int c, int r, bool horizontal);
-    // The three armed items share their spending: count first, then crystals.
-    void deductItem(int slot, const char* countKey, int cost, bool& armed);
-    void armItem(int slot, const char* countKey, int cost, bool& armed, const char* hint);
+    // The bomb, same-colour and cross items (slots 1 to 3 of the bar) share
+    // their arming and their spending: count first, then crystals.
+    void armItem(int slot, bool& armed, const char* hint);
+    void deductItem(int slot, bool& armed);
     int level() const;
 
     // ---- fields (public so that overlays, dumps and tests can read them) ----

@@ -1,16 +1,135 @@
-// The item bar under the board. Hooks for now: no item arms or spends yet.
-#include "game/board/games.h"
+// The item bar under the board: the time item acts at once; the bomb, the
+// same-colour and the cross items are armed by their button and spent on the
+// next candy touched, from their stored count first, then from crystals.
+#include <string>
 
-void Games::DaoJuBtn(engine::Button*) {}
-void Games::DeductZhaDan() {}
-void Games::DeductTongSe() {}
-void Games::DeductShiZi() {}
-void Games::SetShuiJingShuMu() {}
-void Games::SetDaoJuShuMu() {}
+#include "engine/services.h"
+#include "game/board/games.h"
+#include "game/screens/shop.h"
+#include "game/state/only_one.h"
+#include "game/state/stored_keys.h"
+
+namespace {
+
+// The bar's slots, in the order of the buttons' tags 1 to 4.
+enum Slot { kTime = 0, kBomb = 1, kSameColour = 2, kCross = 3 };
+const char* const kCountKeys[4] = {"ShiJian", "ZhaDan", "TongSe", "ShiZi"};
+constexpr int kCosts[4] = {40, 20, 60, 60};
+const char* const kBombHint = "点击需要炸毁的糖果!!!";
+const char* const kSameColourHint = "点击糖果 消除全部相同类型糖果!!!";
+const char* const kCrossHint = "点击糖果 十字消除糖果!!!";
+
+}  // namespace
+
+void Games::DaoJuBtn(engine::Button* sender) {
+    if (!sender) return;
+    switch (sender->tag()) {
+        case 1: {
+            hintLabel->setVisible(false);
+            bombArmed = sameColourArmed = crossArmed = false;
+            int L = level();
+            if (engine::settings().getInt(kCountKeys[kTime], 0) >= 1) {
+                ticksLeft = board::ticksWithTimeItem(ticksLeft, L);
+                subtractStoredInt(kCountKeys[kTime], 1);
+                SetDaoJuShuMu();
+            } else if (engine::settings().getInt("RMB", 0) >= kCosts[kTime]) {
+                ticksLeft = board::ticksWithTimeItem(ticksLeft, L);
+                subtractStoredInt("RMB", kCosts[kTime]);
+                SetShuiJingShuMu();
+            } else {
+                OpenLimitedPack();
+            }
+            break;
+        }
+        case 2:
+            sameColourArmed = crossArmed = false;
+            armItem(kBomb, bombArmed, kBombHint);
+            break;
+        case 3:
+            bombArmed = crossArmed = false;
+            armItem(kSameColour, sameColourArmed, kSameColourHint);
+            break;
+        case 4:
+            bombArmed = sameColourArmed = false;
+            armItem(kCross, crossArmed, kCrossHint);
+            break;
+        case 5:
+            OpenLimitedPack();
+            break;
+        default:
+            break;
+    }
+}
+
+void Games::armItem(int slot, bool& armed, const char* hint) {
+    int crystals = engine::settings().getInt("RMB", 0);
+    int count = engine::settings().getInt(kCountKeys[slot], 0);
+    if (count > 0 || crystals >= kCosts[slot]) {
+        if (armed) {
+            armed = false;
+            hintLabel->setVisible(false);
+        } else {
+            armed = true;
+            hintLabel->setText(hint);
+            hintLabel->setVisible(true);
+        }
+        return;
+    }
+    OpenLimitedPack();
+    armed = false;
+    hintLabel->setVisible(false);
+}
+
+void Games::deductItem(int slot, bool& armed) {
+    int crystals = engine::settings().getInt("RMB", 0);
+    int count = engine::settings().getInt(kCountKeys[slot], 0);
+    if (count > 0) {
+        subtractStoredInt(kCountKeys[slot], 1);
+        SetDaoJuShuMu();
+    } else if (crystals >= kCosts[slot]) {
+        subtractStoredInt("RMB", kCosts[slot]);
+        SetShuiJingShuMu();
+    } else {
+        // The item is no longer paid for: spend nothing and leave the board
+        // as it was before the touch.
+        armed = false;
+        hintLabel->setVisible(false);
+        model.clearMarks();
+        model.clearPath();
+        return;
+    }
+    armed = false;
+    hintLabel->setVisible(false);
+    removeSprite();
+}
+
+void Games::DeductZhaDan() {
+    deductItem(kBomb, bombArmed);
+}
+void Games::DeductTongSe() {
+    deductItem(kSameColour, sameColourArmed);
+}
+void Games::DeductShiZi() {
+    deductItem(kCross, crossArmed);
+}
+
+void Games::SetShuiJingShuMu() {
+    if (crystalLabel) crystalLabel->setText(std::to_string(engine::settings().getInt("RMB", 0)));
+}
+
+void Games::SetDaoJuShuMu() {
+    for (int i = 0; i < 4; ++i)
+        if (itemCountLabels[i])
+            itemCountLabels[i]->setText(std::to_string(engine::settings().getInt(kCountKeys[i], 0)));
+}
+
 void Games::OpenUpdateFun() {
     schedule(
         "timeN", [this](float dt) { timeN(dt); }, 0.05f);
 }
-void Games::OpenLimitedPack() {}
-void Games::deductItem(int, const char*, int, bool&) {}
-void Games::armItem(int, const char*, int, bool&, const char*) {}
+
+void Games::OpenLimitedPack() {
+    if (limitedPackOverlay.attached()) limitedPackOverlay->removeFromParent();
+    limitedPackOverlay = addChild(ShopLimitPrivilege::create(), 120);
+    unschedule("timeN");
+}
