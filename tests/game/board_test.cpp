@@ -137,12 +137,25 @@ TEST(BoardModel, NeighboursAreTheEightSurroundingCellsOnly) {
         bool linked;
     };
     const Case cases[] = {
-        {24, 25, true},  {24, 17, true},  {24, 31, true}, {24, 16, true},  {24, 32, true}, {24, 18, true},
-        {24, 30, true},  {0, 8, true},    {48, 40, true}, {24, 24, false}, {6, 7, false},  // end of row 0 and start of
-                                                                                           // row 1
-        {0, 6, false},                                                                     // both ends of one row
+        {24, 25, true},
+        {24, 17, true},
+        {24, 31, true},
+        {24, 16, true},
+        {24, 32, true},
+        {24, 18, true},
+        {24, 30, true},
+        {0, 8, true},
+        {48, 40, true},
+        {24, 24, false},
+        {6, 7, false},    // end of row 0 and start of
+                          // row 1
+        {0, 6, false},    // both ends of one row
         {13, 21, false},  // end of a row and the start of the row below the next
-        {7, 13, false},  {24, 26, false}, {-1, 0, false}, {48, 49, false}, {0, 14, false},
+        {7, 13, false},
+        {24, 26, false},
+        {-1, 0, false},
+        {48, 49, false},
+        {0, 14, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(board::neighbours(c.a, c.b), c.linked) << c.a << "-" << c.b;
