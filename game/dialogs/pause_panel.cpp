@@ -1,6 +1,127 @@
-// The pause panel of the game screen.
+// The pause panel of the game screen: continue, end, and the switches for
+// sound effects and the background loop. It is built on every pause and
+// thrown away on continue.
+#include "engine/actions.h"
+#include "engine/services.h"
 #include "game/board/games.h"
+#include "game/dialogs/tan_kuang.h"
+#include "game/state/stored_keys.h"
 
-void Games::menuStop(engine::Button*) {}
-void Games::nextGameN(engine::Button*) {}
-void Games::muli(engine::Button*) {}
+namespace {
+constexpr const char* kClick = "musics/menu.mp3";
+constexpr const char* kLoopMusic = "musics/lisent.mp3";
+constexpr int kCurtainTag = -799;
+constexpr int kCurtainZ = 100;
+constexpr int kEffectsOnTag = -100;
+constexpr int kEffectsOffTag = 100;
+constexpr int kLoopOnTag = -200;
+constexpr int kLoopOffTag = 200;
+constexpr int kSwitchTop = 4;
+constexpr int kSwitchBeneath = 3;
+
+// The button of the current state lies on top and reacts; its partner waits beneath.
+void showOnTop(engine::Button* top, engine::Button* beneath) {
+    top->setZ(kSwitchTop);
+    top->setEnabled(true);
+    beneath->setZ(kSwitchBeneath);
+    beneath->setEnabled(false);
+}
+
+engine::ActionPtr pulse(float half) {
+    return engine::seq(engine::scaleTo(half, 1.25f), engine::scaleTo(half, 1.0f));
+}
+}  // namespace
+
+void Games::menuStop(engine::Button* sender) {
+    // One panel at a time: the pause button is disabled while it is open,
+    // but nothing else may stack a second curtain either.
+    if (paused == 1 || background->getChildByTag(kCurtainTag)) return;
+    playEffect(kClick);
+    paused = 1;
+    hudMenu->setEnabled(false);
+    if (sender) sender->runAction(pulse(0.2f));
+
+    auto curtainSprite = engine::Sprite::create("images/tankuang/mu.png");
+    curtainSprite->setAnchor(0, 0);
+    curtainSprite->setPosition(0, 0);
+    auto* curtain = background->addChild(std::move(curtainSprite), kCurtainZ, kCurtainTag);
+
+    auto panelSprite = engine::Sprite::create("images/tankuang/stop.png");
+    panelSprite->setAnchor(0.5f, 0.5f);
+    panelSprite->setPosition(240, 1000);
+    auto* panel = curtain->addChild(std::move(panelSprite), 0);
+
+    auto menu = engine::Menu::create();
+    menu->setAnchor(0, 0);
+    menu->setPosition(0, 0);
+    pauseMenu = panel->addChild(std::move(menu), 0);
+
+    auto addButton = [this](const char* normal, const char* pressed, engine::Button::Callback cb, engine::Vec2 at,
+                            int z, int tag) {
+        auto button = engine::Button::create(normal, pressed, std::move(cb));
+        button->setAnchor(0.5f, 0.5f);
+        button->setPosition(at);
+        return pauseMenu->addChild(std::move(button), z, tag);
+    };
+    addButton(
+        "images/tankuang/goto_1.png", "images/tankuang/goto_2.png", [this](engine::Button* b) { nextGameN(b); },
+        {230, 190}, 0, engine::Node::kNoTag);
+    addButton("images/tankuang/end_1.png", "images/tankuang/end_2.png", &TanKuang::overGame, {230, 100}, 0,
+              engine::Node::kNoTag);
+
+    auto onSwitch = [this](engine::Button* b) { muli(b); };
+    auto addSwitch = [&](const char* onImage, const char* offImage, engine::Vec2 at, int onTag, bool on) {
+        auto* onButton = addButton(onImage, onImage, onSwitch, at, kSwitchTop, onTag);
+        auto* offButton = addButton(offImage, offImage, onSwitch, at, kSwitchTop, -onTag);
+        if (on) {
+            showOnTop(onButton, offButton);
+        } else {
+            showOnTop(offButton, onButton);
+        }
+    };
+    addSwitch("images/tankuang/music.png", "images/tankuang/musicclose.png", {180, 280}, kEffectsOnTag,
+              engine::settings().getBool("music", true));
+    addSwitch("images/tankuang/button.png", "images/tankuang/buttonclose.png", {300, 280}, kLoopOnTag,
+              engine::settings().getBool("listen", true));
+
+    panel->runAction(engine::moveTo(0.125f, {240, 400}));
+}
+
+void Games::nextGameN(engine::Button*) {
+    playEffect(kClick);
+    background->removeChildByTag(kCurtainTag);
+    pauseMenu = nullptr;
+    paused = 0;
+    hudMenu->setEnabled(true);
+}
+
+void Games::muli(engine::Button* sender) {
+    if (!sender || !pauseMenu) return;
+    // Read before the switch changes: turning effects off still clicks, turning them on is silent.
+    playEffect(kClick);
+    const int tag = sender->tag();
+    auto* partner = dynamic_cast<engine::Button*>(pauseMenu->getChildByTag(-tag));
+    switch (tag) {
+        case kEffectsOnTag:
+            engine::settings().setBool("music", false);
+            break;
+        case kEffectsOffTag:
+            engine::settings().setBool("music", true);
+            break;
+        case kLoopOnTag:
+            engine::settings().setBool("listen", false);
+            engine::audio().stopMusic();
+            break;
+        case kLoopOffTag:
+            engine::settings().setBool("listen", true);
+            engine::audio().playMusic(kLoopMusic, true);
+            break;
+        default:
+            return;
+    }
+    sender->runAction(pulse(0.05f));
+    if (partner) {
+        partner->runAction(pulse(0.05f));
+        showOnTop(partner, sender);
+    }
+}

@@ -25,8 +25,27 @@ public:
     static void agenGame(engine::Button* sender);
     static void gotoGame(engine::Button* sender);
 
+    // The close button of the intro: it leaves for the map without a fade.
+    static constexpr int kCloseTag = 11;
+    static constexpr int kDimTag = -999;
+    static constexpr int kDimOpacity = 130;
+    // The four bonus slots of the intro carry these tags, left to right.
+    static constexpr int kFirstSlotTag = 900;
+    static constexpr int kSlots = 4;
+    // Every panel drops from above the window to its centre.
+    static constexpr float kDropSeconds = 0.125f;
+
     engine::Sprite* dimBackground = nullptr;
     engine::Menu* dialogMenu = nullptr;
+
+private:
+    // The panel of the mode, above the window, on the dim background.
+    engine::Sprite* addPanel(const char* image);
+    // The panel's button menu, kept in dialogMenu.
+    void addMenu(engine::Sprite* panel);
+    engine::Button* addButton(const char* normal, const char* pressed, void (*handler)(engine::Button*),
+                              engine::Vec2 at);
+    void dropIn(engine::Sprite* panel);
 };
 
 // Puts the dialog screen over a screen: the cover sprite at z, on parent.
