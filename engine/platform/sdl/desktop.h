@@ -1,0 +1,92 @@
+// The desktop platform on SDL2: a real window with its frame loop, drawing
+// through SDL_Renderer (also offscreen, for headless shots and benchmarks),
+// text with SDL2_ttf and fonts found through fontconfig, sound with SDL2_mixer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/director.h"
+#include "engine/services.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace engine::sdl {
+
+class SdlRenderer;
+
+struct DesktopOptions {
+    // When set, the platform makes the view with this size (title "Sweet
+    // Link") before the game launches; otherwise the game makes it.
+    std::optional<Size> window;
+    // Called once per frame before the step; false ends the session. While
+    // it is set the loop runs every frame (a script plays in real time).
+    std::function<bool()> onFrame;
+    // Frame statistics are written here as JSON at exit when not empty.
+    std::string statsFile;
+};
+
+// Opens the window, launches the application and runs the frame loop until
+// the window is closed or onFrame asks to stop. Returns the exit status.
+int runWindow(Application& app, const DesktopOptions& options);
+
+// One pixel of a drawn frame.
+struct Pixel {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Pixel&) const = default;
+};
+
+// Draws frames into memory with SDL's software renderer, one pixel per
+// window point. Needs no display.
+class Offscreen {
+public:
+    explicit Offscreen(Size windowPoints);
+    ~Offscreen();
+    Offscreen(const Offscreen&) = delete;
+    Offscreen& operator=(const Offscreen&) = delete;
+
+    bool ok() const { return renderer_ != nullptr; }
+    // Clears to black and draws the director's scene (and transition).
+    void render(Director& director);
+    // The last frame as a PNG of the window's size.
+    bool savePng(const std::string& path);
+    // The pixel at window point (x, y), origin at the lower left as in the
+    // engine. Outside the frame: all zero.
+    Pixel pixel(int x, int y) const;
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // The drawing backend, for its caches.
+    SdlRenderer* renderer() const { return renderer_.get(); }
+
+private:
+    int width_ = 0, height_ = 0;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+};
+
+// Sound through SDL2_mixer; null (and quiet) when no audio device opens.
+std::unique_ptr<Audio> openMixerAudio();
+
+// Text measuring with the same fonts the renderer draws with.
+std::shared_ptr<TextMeasure> ttfTextMeasure();
+
+// Per-frame timings of a session, written as JSON at its end.
+class FrameStats {
+public:
+    void addFrame(double updateMs, double drawMs);
+    long frames() const { return static_cast<long>(update_.size()); }
+    std::string json() const;
+    bool writeJson(const std::string& path) const;
+
+private:
+    std::vector<double> update_, draw_;
+};
+
+}  // namespace engine::sdl

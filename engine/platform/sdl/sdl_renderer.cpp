@@ -1,0 +1,249 @@
+#include "engine/platform/sdl/sdl_renderer.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/platform/sdl/fonts.h"
+#include "engine/services.h"
+
+namespace engine::sdl {
+
+namespace {
+
+// Text not drawn for this many frames is let go.
+constexpr long kTextKeepFrames = 600;
+// Fade-down tiles are about this many points square; a wave this many rows
+// tall runs down the screen.
+constexpr float kTilePoints = 40;
+constexpr float kWaveRows = 4;
+
+SDL_Color colorOf(Tint tint) {
+    return {tint.color.r, tint.color.g, tint.color.b, tint.alpha};
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [key, t] : images_)
+        if (t) SDL_DestroyTexture(t);
+    for (auto& [key, e] : texts_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    if (scratch_) SDL_DestroyTexture(scratch_);
+}
+
+void SdlRenderer::beginFrame(Size windowPoints) {
+    ++frame_;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    if (SDL_GetRendererOutputSize(renderer_, &outW_, &outH_) != 0) outW_ = outH_ = 0;
+    pointsH_ = windowPoints.height;
+    scaleX_ = windowPoints.width > 0 ? static_cast<float>(outW_) / windowPoints.width : 1;
+    scaleY_ = windowPoints.height > 0 ? static_cast<float>(outH_) / windowPoints.height : 1;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::endFrame() {
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.usedFrame > kTextKeepFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    SDL_RenderFlush(renderer_);
+}
+
+void SdlRenderer::drawFrame(Director& director) {
+    beginFrame(director.windowSize());
+    director.draw(*this);
+    endFrame();
+}
+
+SDL_Texture* SdlRenderer::imageFor(const Texture& texture) {
+    auto it = images_.find(&texture);
+    if (it != images_.end()) return it->second;
+    SDL_Texture* t = nullptr;
+    std::string file = assetPath(texture.path);
+    if (SDL_Surface* s = IMG_Load(file.c_str())) {
+        t = SDL_CreateTextureFromSurface(renderer_, s);
+        SDL_FreeSurface(s);
+        if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
+    if (!t)
+        std::fprintf(stderr, "sweetlink: cannot draw image %s (%s): %s\n", texture.path.c_str(), file.c_str(),
+                     SDL_GetError());
+    images_[&texture] = t;  // a failed image is reported once
+    return t;
+}
+
+void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect& src, Size size, const Affine& toWorld,
+                           SDL_Color color) {
+    if (color.a == 0) return;
+    const Vec2 corners[4] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
+    float u0 = 0, u1 = 0, vTop = 0, vBottom = 0;
+    if (texture && texW > 0 && texH > 0) {
+        u0 = src.x / static_cast<float>(texW);
+        u1 = (src.x + src.width) / static_cast<float>(texW);
+        vTop = src.y / static_cast<float>(texH);
+        vBottom = (src.y + src.height) / static_cast<float>(texH);
+    }
+    // Local y grows upwards, texture rows downwards.
+    const SDL_FPoint uv[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+    SDL_Vertex v[4];
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    for (int i = 0; i < 4; ++i) {
+        Vec2 w = toWorld.apply(corners[i]);
+        v[i].position = {w.x * scaleX_, (pointsH_ - w.y) * scaleY_};
+        v[i].color = color;
+        v[i].tex_coord = uv[i];
+        minX = std::min(minX, v[i].position.x), maxX = std::max(maxX, v[i].position.x);
+        minY = std::min(minY, v[i].position.y), maxY = std::max(maxY, v[i].position.y);
+    }
+    if (maxX < 0 || maxY < 0 || minX > static_cast<float>(outW_) || minY > static_cast<float>(outH_)) return;
+    // SDL 2.26 turns two triangles that make an upright rectangle into a
+    // plain blit, which can flip but not turn: an image turned a quarter
+    // would come out mirrored. Such quads go as four triangles about their
+    // centre, which it leaves alone.
+    bool quarterTurn = texture && std::fabs(toWorld.a) < 1e-4f * (std::fabs(toWorld.b) + std::fabs(toWorld.c)) &&
+                       std::fabs(toWorld.d) < 1e-4f * (std::fabs(toWorld.b) + std::fabs(toWorld.c));
+    if (!quarterTurn) {
+        static const int indices[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(renderer_, texture, v, 4, indices, 6);
+        return;
+    }
+    SDL_Vertex fan[5] = {v[0], v[1], v[2], v[3], v[0]};
+    fan[4].position = {(v[0].position.x + v[2].position.x) / 2, (v[0].position.y + v[2].position.y) / 2};
+    fan[4].tex_coord = {(uv[0].x + uv[2].x) / 2, (uv[0].y + uv[2].y) / 2};
+    static const int fanIndices[12] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
+    SDL_RenderGeometry(renderer_, texture, fan, 5, fanIndices, 12);
+}
+
+void SdlRenderer::drawImage(const Texture& texture, const Rect& src, Size size, const Affine& toWorld, Tint tint,
+                            Blend blend) {
+    SDL_Texture* t = imageFor(texture);
+    if (!t) return;
+    SDL_SetTextureBlendMode(t, blend == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    drawQuad(t, texture.width, texture.height, src, size, toWorld, colorOf(tint));
+}
+
+void SdlRenderer::fillRect(Size size, const Affine& toWorld, Tint tint) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    drawQuad(nullptr, 0, 0, {}, size, toWorld, colorOf(tint));
+}
+
+void SdlRenderer::rasterise(const TextLabel& label, TextEntry& e) {
+    ++rasterCount_;
+    if (e.texture) SDL_DestroyTexture(e.texture);
+    e.texture = nullptr;
+    e.text = label.text(), e.font = label.font(), e.size = label.fontSize(), e.revision = label.revision();
+    e.align = label.align();
+    e.scale = std::max(scaleX_, scaleY_);
+    int px = std::max(1, static_cast<int>(std::lround(e.size * e.scale)));
+    FontBook& book = FontBook::get();
+    TTF_Font* font = book.fontFor(e.text, e.font, px);
+    if (!font) return;
+    // Lines are drawn one by one in white (the tint colours them), aligned
+    // within the widest.
+    Size whole = book.measure(e.text, e.font, px);
+    int w = std::max(1, static_cast<int>(whole.width)), h = std::max(1, static_cast<int>(whole.height));
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!canvas) return;
+    SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
+    int y = 0;
+    for (const auto& line : splitLines(e.text)) {
+        if (!line.empty()) {
+            if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), {255, 255, 255, 255})) {
+                SDL_Rect at{0, y, s->w, s->h};
+                if (e.align == TextAlign::Center) at.x = (w - s->w) / 2;
+                if (e.align == TextAlign::Right) at.x = w - s->w;
+                SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+                SDL_BlitSurface(s, nullptr, canvas, &at);
+                SDL_FreeSurface(s);
+            }
+        }
+        y += TTF_FontLineSkip(font);
+    }
+    e.texture = SDL_CreateTextureFromSurface(renderer_, canvas);
+    e.width = w, e.height = h;
+    SDL_FreeSurface(canvas);
+    if (e.texture) {
+        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+    }
+}
+
+void SdlRenderer::drawText(const TextLabel& label, const Affine& toWorld, Tint tint) {
+    TextEntry& e = texts_[&label];
+    if (e.revision != label.revision() || e.text != label.text() || e.font != label.font() ||
+        e.size != label.fontSize() || e.align != label.align() || e.scale != std::max(scaleX_, scaleY_))
+        rasterise(label, e);
+    e.usedFrame = frame_;
+    if (!e.texture) return;
+    drawQuad(e.texture, e.width, e.height, {0, 0, static_cast<float>(e.width), static_cast<float>(e.height)},
+             label.contentSize(), toWorld, colorOf(tint));
+}
+
+SDL_Texture* SdlRenderer::scratch() {
+    if (scratch_ && scratchW_ == outW_ && scratchH_ == outH_) return scratch_;
+    if (scratch_) SDL_DestroyTexture(scratch_);
+    scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outW_, outH_);
+    scratchW_ = outW_, scratchH_ = outH_;
+    if (scratch_) SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
+    return scratch_;
+}
+
+void SdlRenderer::drawTransition(bool fadeDown, float progress, const std::function<void()>& drawOld,
+                                 const std::function<void()>& drawNew) {
+    progress = std::clamp(progress, 0.0f, 1.0f);
+    SDL_Texture* target = scratch();
+    if (!target || outW_ <= 0 || outH_ <= 0) {
+        Renderer::drawTransition(fadeDown, progress, drawOld, drawNew);
+        return;
+    }
+    SDL_Texture* frame = SDL_GetRenderTarget(renderer_);
+    // The scene underneath goes straight to the frame; the one on top is
+    // drawn whole into the target and laid over it.
+    (fadeDown ? drawNew : drawOld)();
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    (fadeDown ? drawOld : drawNew)();
+    SDL_SetRenderTarget(renderer_, frame);
+    SDL_SetTextureColorMod(target, 255, 255, 255);
+
+    if (!fadeDown) {
+        // Cross-fade: the new scene over the opaque old one at the progress.
+        SDL_SetTextureAlphaMod(target, static_cast<Uint8>(std::lround(progress * 255)));
+        SDL_RenderCopy(renderer_, target, nullptr, nullptr);
+        return;
+    }
+    // Fade-down: the old scene in tiles that shrink away as a wave runs from
+    // the top row to the bottom, uncovering the new scene.
+    int cols = std::max(1, static_cast<int>(std::ceil(static_cast<float>(outW_) / (kTilePoints * scaleX_))));
+    int rows = std::max(1, static_cast<int>(std::ceil(static_cast<float>(outH_) / (kTilePoints * scaleY_))));
+    float front = progress * (static_cast<float>(rows) + kWaveRows);
+    for (int r = 0; r < rows; ++r) {
+        float gone = std::clamp((front - static_cast<float>(r)) / kWaveRows, 0.0f, 1.0f);
+        if (gone >= 1) continue;
+        int y0 = r * outH_ / rows, y1 = (r + 1) * outH_ / rows;
+        SDL_SetTextureAlphaMod(target, static_cast<Uint8>(std::lround((1 - gone) * 255)));
+        for (int c = 0; c < cols; ++c) {
+            int x0 = c * outW_ / cols, x1 = (c + 1) * outW_ / cols;
+            SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
+            float keep = 1 - gone;
+            SDL_FRect dst{x0 + (1 - keep) * src.w / 2.0f, y0 + (1 - keep) * src.h / 2.0f, src.w * keep, src.h * keep};
+            SDL_RenderCopyF(renderer_, target, &src, &dst);
+        }
+    }
+}
+
+}  // namespace engine::sdl

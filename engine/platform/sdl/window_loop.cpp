@@ -1,0 +1,318 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "engine/platform/sdl/desktop.h"
+#include "engine/platform/sdl/sdl_renderer.h"
+
+namespace engine::sdl {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+double millis(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The single touch the engine knows, fed by the left mouse button or by one
+// finger. SDL's synthetic events (mouse from touch, touch from mouse) are
+// switched off and filtered, so no touch arrives twice.
+class Pointer {
+public:
+    explicit Pointer(SDL_Window* window) : window_(window) {}
+
+    void handle(const SDL_Event& e, Director& director) {
+        switch (e.type) {
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || down_) return;
+                begin(Source::Mouse, 0, fromWindow(e.button.x, e.button.y), director);
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !down_ || source_ != Source::Mouse) return;
+                send(TouchPhase::Moved, fromWindow(e.motion.x, e.motion.y), director);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+                if (!down_ || source_ != Source::Mouse) return;
+                end(fromWindow(e.button.x, e.button.y), director);
+                break;
+            case SDL_FINGERDOWN:
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || down_) return;
+                begin(Source::Finger, e.tfinger.fingerId, fromFinger(e.tfinger.x, e.tfinger.y), director);
+                break;
+            case SDL_FINGERMOTION:
+                if (!down_ || source_ != Source::Finger || e.tfinger.fingerId != finger_) return;
+                send(TouchPhase::Moved, fromFinger(e.tfinger.x, e.tfinger.y), director);
+                break;
+            case SDL_FINGERUP:
+                if (!down_ || source_ != Source::Finger || e.tfinger.fingerId != finger_) return;
+                end(fromFinger(e.tfinger.x, e.tfinger.y), director);
+                break;
+            default:
+                break;
+        }
+    }
+
+    // A touch in progress when the window goes away ends where it was.
+    void cancel(Director& director) {
+        if (down_) end(last_, director);
+    }
+
+private:
+    enum class Source { Mouse, Finger };
+
+    Vec2 fromWindow(int x, int y) const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        Size points = Director::get().windowSize();
+        float sx = w > 0 ? points.width / static_cast<float>(w) : 1;
+        float sy = h > 0 ? points.height / static_cast<float>(h) : 1;
+        return {static_cast<float>(x) * sx, points.height - static_cast<float>(y) * sy};
+    }
+    Vec2 fromFinger(float x, float y) const {
+        Size points = Director::get().windowSize();
+        return {x * points.width, (1 - y) * points.height};
+    }
+    void begin(Source source, SDL_FingerID finger, Vec2 p, Director& director) {
+        down_ = true, source_ = source, finger_ = finger;
+        send(TouchPhase::Began, p, director);
+    }
+    void end(Vec2 p, Director& director) {
+        down_ = false;
+        send(TouchPhase::Ended, p, director);
+    }
+    void send(TouchPhase phase, Vec2 p, Director& director) {
+        last_ = p;
+        director.touch(phase, p);
+    }
+
+    SDL_Window* window_;
+    bool down_ = false;
+    Source source_ = Source::Mouse;
+    SDL_FingerID finger_ = 0;
+    Vec2 last_;
+};
+
+class WindowLoop {
+public:
+    WindowLoop(Application& app, const DesktopOptions& options) : app_(app), options_(options) {}
+    ~WindowLoop() {
+        renderer_.reset();
+        if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+        if (window_) SDL_DestroyWindow(window_);
+    }
+
+    int run();
+
+private:
+    bool open();
+    void handle(const SDL_Event& e);
+    void toBackground();
+    void toForeground();
+    void syncWindowSize();
+    // Brings game time up to now. After a deliberate sleep the whole wait
+    // counts, in steps the engine takes whole; otherwise one frame.
+    void update(double elapsed, bool slept);
+
+    Application& app_;
+    const DesktopOptions& options_;
+    Director& director_ = Director::get();
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<Pointer> pointer_;
+    FrameStats stats_;
+    bool quit_ = false, away_ = false, exposed_ = true;
+};
+
+bool WindowLoop::open() {
+    Size size = director_.windowSize();
+    std::string title = director_.viewTitle();
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               static_cast<int>(size.width + 0.5f), static_cast<int>(size.height + 0.5f),
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        std::fprintf(stderr, "sweetlink: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        std::fprintf(stderr, "sweetlink: cannot draw in the window: %s\n", SDL_GetError());
+        return false;
+    }
+    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+    pointer_ = std::make_unique<Pointer>(window_);
+    return true;
+}
+
+void WindowLoop::syncWindowSize() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w > 0 && h > 0) director_.setWindowSize({static_cast<float>(w), static_cast<float>(h)});
+    exposed_ = true;
+}
+
+void WindowLoop::toBackground() {
+    if (away_) return;
+    away_ = true;
+    pointer_->cancel(director_);
+    app_.applicationDidEnterBackground();
+    if (Mix_QuerySpec(nullptr, nullptr, nullptr)) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    }
+}
+
+void WindowLoop::toForeground() {
+    if (!away_) return;
+    away_ = false;
+    exposed_ = true;
+    if (Mix_QuerySpec(nullptr, nullptr, nullptr)) {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
+    app_.applicationWillEnterForeground();
+}
+
+void WindowLoop::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            toBackground();
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND:
+            toForeground();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    toBackground();
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    toForeground();
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    syncWindowSize();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    exposed_ = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_KEYDOWN:
+            // Escape and the phone's back key have no meaning yet.
+            break;
+        default:
+            if (!away_) pointer_->handle(e, director_);
+            break;
+    }
+}
+
+void WindowLoop::update(double elapsed, bool slept) {
+    if (!slept) {
+        director_.step(elapsed);
+        return;
+    }
+    // The engine counts at most 0.25 s per step.
+    constexpr double kChunk = 0.25;
+    do {
+        double d = std::min(elapsed, kChunk);
+        director_.step(d);
+        elapsed -= d;
+    } while (elapsed > 1e-9);
+}
+
+int WindowLoop::run() {
+    if (options_.window) director_.createView("Sweet Link", *options_.window);
+    if (!app_.applicationDidFinishLaunching()) return 1;
+    if (!director_.hasView()) director_.createView("Sweet Link", {480, 800});
+    if (!open()) return 1;
+    syncWindowSize();
+
+    auto last = Clock::now();
+    bool slept = false;
+    while (!quit_) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+        if (quit_) break;
+        if (away_ || !director_.animating()) {
+            // Nothing runs in the background; time away is not game time.
+            SDL_WaitEvent(nullptr);
+            last = Clock::now();
+            continue;
+        }
+        if (options_.onFrame && !options_.onFrame()) break;
+
+        auto frameStart = Clock::now();
+        update(seconds(frameStart - last), slept);
+        last = frameStart;
+        auto stepped = Clock::now();
+        double drawMs = 0;
+        if (director_.frameChanged() || exposed_) {
+            renderer_->drawFrame(director_);
+            SDL_RenderPresent(sdlRenderer_);
+            exposed_ = false;
+            drawMs = millis(Clock::now() - stepped);
+        }
+        stats_.addFrame(millis(stepped - frameStart), drawMs);
+
+        // Pacing: the next frame at the frame interval while anything moves
+        // (or a script plays); otherwise sleep until an event or the next timer.
+        std::optional<double> wake = director_.nextWakeIn();
+        double interval = director_.animationInterval() > 0 ? director_.animationInterval() : 1.0 / 60;
+        if (options_.onFrame || (wake && *wake <= interval)) {
+            double left = interval - seconds(Clock::now() - frameStart);
+            if (left > 0.0005) SDL_WaitEventTimeout(nullptr, static_cast<int>(left * 1000));
+            slept = false;
+        } else {
+            int ms = wake ? static_cast<int>(*wake * 1000) + 1 : -1;
+            if (ms < 0)
+                SDL_WaitEvent(nullptr);
+            else
+                SDL_WaitEventTimeout(nullptr, ms);
+            slept = true;
+        }
+    }
+    if (!options_.statsFile.empty() && !stats_.writeJson(options_.statsFile))
+        std::fprintf(stderr, "sweetlink: cannot write %s\n", options_.statsFile.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int runWindow(Application& app, const DesktopOptions& options) {
+    // One pointer: no mouse events made from touches, no touches from the mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "sweetlink: cannot start the video system: %s\n", SDL_GetError());
+        return 1;
+    }
+    int status;
+    {
+        WindowLoop loop(app, options);
+        status = loop.run();
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return status;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,388 @@
+// Frames drawn offscreen, probed pixel by pixel: where the transform puts a
+// sprite's colours, what tint, opacity and additive glow do to them, bitmap
+// numbers, text in Latin and Chinese, and both scene transitions.
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "engine/headless.h"
+#include "engine/label.h"
+#include "engine/particles.h"
+#include "engine/platform/sdl/desktop.h"
+#include "engine/platform/sdl/fonts.h"
+#include "engine/platform/sdl/sdl_renderer.h"
+#include "png_fixture.h"
+
+using namespace engine;
+using engine::sdl::Offscreen;
+using engine::sdl::Pixel;
+
+namespace {
+
+// Window points (origin lower left) and the colour expected there.
+struct Probe {
+    int x, y;
+    Color3 color;
+};
+
+constexpr Color3 kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
+
+class DrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // quad.png: red top left, green top right, blue bottom left, white bottom right.
+        fixture::writePng(dir.file("images/quad.png"), 20, 20, [](int x, int y) {
+            if (y < 10) return x < 10 ? fixture::Rgba{255, 0, 0, 255} : fixture::Rgba{0, 255, 0, 255};
+            return x < 10 ? fixture::Rgba{0, 0, 255, 255} : fixture::Rgba{255, 255, 255, 255};
+        });
+        fixture::writeSolidPng(dir.file("images/white.png"), 20, 20, {255, 255, 255, 255});
+        fixture::writeSolidPng(dir.file("images/spark.png"), 8, 8, {255, 255, 255, 255});
+    }
+
+    void start(Size window = {120, 120}) {
+        HeadlessRuntime::Options o;
+        o.assets = dir.path();
+        o.window = window;
+        o.text = sdl::ttfTextMeasure();
+        rt = std::make_unique<HeadlessRuntime>(o);
+        auto s = Scene::create();
+        scene = s.get();
+        rt->runScene(std::move(s));
+        offscreen = std::make_unique<Offscreen>(window);
+        ASSERT_TRUE(offscreen->ok());
+    }
+
+    Pixel draw(int x, int y) {
+        offscreen->render(rt->director());
+        return offscreen->pixel(x, y);
+    }
+
+    static Node* layer(Node* parent, Color3 c, int alpha, int z = 0) {
+        return parent->addChild(ColorLayer::create(c, alpha, parent->contentSize()), z);
+    }
+
+    void expectProbes(const std::vector<Probe>& probes, int tolerance = 3) {
+        offscreen->render(rt->director());
+        for (const Probe& p : probes) {
+            Pixel got = offscreen->pixel(p.x, p.y);
+            EXPECT_NEAR(got.r, p.color.r, tolerance) << "at " << p.x << "," << p.y;
+            EXPECT_NEAR(got.g, p.color.g, tolerance) << "at " << p.x << "," << p.y;
+            EXPECT_NEAR(got.b, p.color.b, tolerance) << "at " << p.x << "," << p.y;
+        }
+    }
+
+    // Pixels brighter than half in a box, with their colours.
+    std::vector<Pixel> ink(int x0, int y0, int x1, int y1) {
+        std::vector<Pixel> out;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                Pixel p = offscreen->pixel(x, y);
+                if (std::max({p.r, p.g, p.b}) > 128) out.push_back(p);
+            }
+        return out;
+    }
+
+    fixture::TempDir dir;
+    std::unique_ptr<HeadlessRuntime> rt;
+    std::unique_ptr<Offscreen> offscreen;
+    Scene* scene = nullptr;
+};
+
+struct TransformCase {
+    const char* name;
+    std::function<void(Node* parent, Sprite* sprite)> place;
+    std::vector<Probe> probes;
+};
+
+TEST_F(DrawingTest, SpritesLandWhereTheirTransformSays) {
+    const std::vector<TransformCase> cases = {
+        {"untransformed, centred on its position",
+         [](Node*, Sprite*) {},
+         {{55, 65, kRed}, {65, 65, kGreen}, {55, 55, kBlue}, {65, 55, kWhite}, {75, 60, kBlack}, {60, 75, kBlack}}},
+        {"anchored at its lower left",
+         [](Node*, Sprite* s) { s->setAnchor(0, 0); },
+         {{65, 75, kRed}, {75, 75, kGreen}, {65, 65, kBlue}, {75, 65, kWhite}, {55, 55, kBlack}}},
+        {"scaled twice",
+         [](Node*, Sprite* s) { s->setScale(2); },
+         {{45, 75, kRed}, {75, 75, kGreen}, {45, 45, kBlue}, {75, 45, kWhite}, {85, 60, kBlack}}},
+        {"stretched three times across only",
+         [](Node*, Sprite* s) { s->setScale(3, 1); },
+         {{35, 65, kRed}, {85, 65, kGreen}, {35, 55, kBlue}, {85, 55, kWhite}, {60, 75, kBlack}, {95, 60, kBlack}}},
+        {"mirrored by a negative scale",
+         [](Node*, Sprite* s) { s->setScaleX(-1); },
+         {{55, 65, kGreen}, {65, 65, kRed}, {55, 55, kWhite}, {65, 55, kBlue}}},
+        {"turned a quarter clockwise",
+         [](Node*, Sprite* s) { s->setRotation(90); },
+         {{65, 65, kRed}, {65, 55, kGreen}, {55, 55, kWhite}, {55, 65, kBlue}}},
+        {"turned inside a moved and scaled parent",
+         [](Node* parent, Sprite* s) {
+             parent->setPosition(20, 20);
+             parent->setScale(0.5f);
+             s->setRotation(180);
+         },
+         // The sprite's centre lands at 20 + 60/2 = 50 in both axes, 10 points wide.
+         {{47, 53, kWhite}, {53, 53, kBlue}, {47, 47, kGreen}, {53, 47, kRed}, {58, 50, kBlack}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        Node* parent = scene->addChild(Node::create());
+        Sprite* s = parent->addChild(Sprite::create("images/quad.png"));
+        s->setPosition(60, 60);
+        c.place(parent, s);
+        expectProbes(c.probes);
+    }
+}
+
+TEST_F(DrawingTest, RotationInsideAStretchedParentShears) {
+    // A square turned 45 degrees is a diamond; stretched twice across, the
+    // diamond is twice as wide as tall (half-diagonals 28.3 and 14.1). A
+    // rotated rectangle could not take that shape.
+    start();
+    Node* parent = scene->addChild(Node::create());
+    parent->setPosition(60, 60);
+    parent->setScale(2, 1);
+    Sprite* s = parent->addChild(Sprite::create("images/white.png"));
+    s->setRotation(45);
+    expectProbes({{60 + 25, 60, kWhite},
+                  {60 - 25, 60, kWhite},
+                  {60, 60 + 12, kWhite},
+                  {60, 60 - 12, kWhite},
+                  {60, 60 + 17, kBlack},
+                  {60 + 18, 60 + 8, kBlack},
+                  {60 - 18, 60 - 8, kBlack}},
+                 8);
+}
+
+struct LookCase {
+    const char* name;
+    Color3 tint;
+    int opacity;
+    Color3 expected;  // over a blue background
+};
+
+TEST_F(DrawingTest, TintAndOpacityBlendOverWhatIsBeneath) {
+    const LookCase cases[] = {
+        {"plain white", kWhite, 255, kWhite},
+        {"tinted red", kRed, 255, kRed},
+        {"tinted grey", {100, 150, 200}, 255, {100, 150, 200}},
+        {"half transparent", kWhite, 128, {128, 128, 255}},
+        {"green at a quarter", kGreen, 64, {0, 64, 191}},
+        {"invisible", kWhite, 0, kBlue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        layer(scene, kBlue, 255);
+        Sprite* s = scene->addChild(Sprite::create("images/white.png"), 1);
+        s->setPosition(60, 60);
+        s->setColor(c.tint);
+        s->setOpacity(c.opacity);
+        expectProbes({{60, 60, c.expected}, {90, 90, kBlue}});
+    }
+}
+
+TEST_F(DrawingTest, ColourLayersBlendByTheirAlpha) {
+    start();
+    layer(scene, kBlue, 255);
+    Node* half = layer(scene, kRed, 128, 1);
+    half->setContentSize({60, 120});
+    expectProbes({{30, 60, {128, 0, 127}}, {90, 60, kBlue}});
+}
+
+TEST_F(DrawingTest, GlowAddsLightToWhatIsBeneath) {
+    start();
+    layer(scene, {100, 100, 100}, 255);
+    auto* glow = scene->addChild(GlowEmitter::create(), 1);
+    glow->setTexture("images/spark.png");
+    glow->setPosition(60, 60);
+    rt->advance(0.5);
+    Pixel centre = draw(60, 60);
+    EXPECT_GT(centre.r, 160);
+    // Light is added, never laid over: nothing around the glow gets darker
+    // than the grey beneath, and its warm colour shows as more red than blue.
+    bool warm = false;
+    for (int y = 30; y <= 90; ++y)
+        for (int x = 30; x <= 90; ++x) {
+            Pixel p = offscreen->pixel(x, y);
+            ASSERT_TRUE(p.r >= 100 && p.g >= 100 && p.b >= 100) << "darkened at " << x << "," << y;
+            warm = warm || p.r > p.b + 30;
+        }
+    EXPECT_TRUE(warm);
+    EXPECT_EQ(offscreen->pixel(3, 3), (Pixel{100, 100, 100, 255}));
+}
+
+TEST_F(DrawingTest, NumberLabelsDrawTheirGlyphCells) {
+    // Twelve cells of 6x8 for '.', '/', '0' to '9', each a colour of its own.
+    auto cellColour = [](int i) { return fixture::Rgba{uint8_t(20 * i + 10), uint8_t(250 - 20 * i), 128, 255}; };
+    fixture::writePng(dir.file("images/digits.png"), 72, 8, [&](int x, int) { return cellColour(x / 6); });
+    auto colour = [&](char c) {
+        auto r = cellColour(c - '.');
+        return Color3{r.r, r.g, r.b};
+    };
+    start();
+    auto* plain = scene->addChild(NumberLabel::create("90", "images/digits.png", 6, 8, '.'));
+    plain->setPosition(60, 90);
+    // A character before the first cell has no glyph: its cell stays empty.
+    auto* minus = scene->addChild(NumberLabel::create("-7", "images/digits.png", 6, 8, '.'));
+    minus->setPosition(60, 60);
+    auto* big = scene->addChild(NumberLabel::create("3.", "images/digits.png", 6, 8, '.'));
+    big->setPosition(60, 25);
+    big->setScale(2);
+    expectProbes({{57, 90, colour('9')},
+                  {63, 90, colour('0')},
+                  {57, 60, kBlack},
+                  {63, 60, colour('7')},
+                  {54, 25, colour('3')},
+                  {66, 25, colour('.')}},
+                 2);
+}
+
+TEST_F(DrawingTest, LatinTextDrawsInItsBoxInItsColour) {
+    start({200, 120});
+    auto* label = scene->addChild(TextLabel::create("Sweet 42", "Arial", 24));
+    label->setPosition(100, 60);
+    label->setColor(kRed);
+    Size size = label->contentSize();
+    EXPECT_GT(size.width, 60);
+    EXPECT_GT(size.height, 20);
+    offscreen->render(rt->director());
+    Rect box = label->worldBounds();
+    auto inside = ink(static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.x + box.width),
+                      static_cast<int>(box.y + box.height));
+    EXPECT_GT(inside.size(), 40u);
+    for (const Pixel& p : inside) EXPECT_EQ(p.g + p.b, 0) << "tint is red only";
+    EXPECT_EQ(ink(0, 0, 200, 120).size(), inside.size()) << "nothing drawn outside the label's box";
+}
+
+TEST_F(DrawingTest, ChineseTextDrawsRealGlyphs) {
+    // Missing glyphs come out as identical boxes; real ones differ.
+    auto shape = [&](const char* text) {
+        start({100, 100});
+        auto* label = scene->addChild(TextLabel::create(text, "Arial", 40));
+        label->setPosition(50, 50);
+        offscreen->render(rt->director());
+        std::vector<bool> mask;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) mask.push_back(offscreen->pixel(x, y).r > 128);
+        return mask;
+    };
+    auto you = shape("你"), hao = shape("好");
+    auto count = [](const std::vector<bool>& m) { return std::count(m.begin(), m.end(), true); };
+    EXPECT_GT(count(you), 60);
+    EXPECT_GT(count(hao), 60);
+    long differ = 0;
+    for (size_t i = 0; i < you.size(); ++i) differ += you[i] != hao[i];
+    EXPECT_GT(differ, 60);
+}
+
+TEST_F(DrawingTest, FontsCoverTheTextTheyDraw) {
+    std::string latin = sdl::FontBook::get().fileFor("Score 900", "Arial");
+    std::string chinese = sdl::FontBook::get().fileFor("点击屏幕继续", "Arial");
+    ASSERT_FALSE(latin.empty());
+    ASSERT_FALSE(chinese.empty());
+    // "Arial" is a metric-compatible Latin face; Chinese needs another one.
+    EXPECT_TRUE(latin.find("Liberation") != std::string::npos || latin.find("rial") != std::string::npos) << latin;
+    EXPECT_NE(latin, chinese);
+    // Mixed text goes to the face that shows all of it.
+    EXPECT_EQ(sdl::FontBook::get().fileFor("Level 1 关卡", "Arial"), chinese);
+
+    auto measure = sdl::ttfTextMeasure();
+    Size one = measure->measure("Level", "Arial", 20), two = measure->measure("Level\nLevel", "Arial", 20);
+    EXPECT_FLOAT_EQ(two.width, one.width);
+    EXPECT_GT(two.height, one.height * 1.8f);
+    EXPECT_GT(measure->measure("LevelLevel", "Arial", 20).width, one.width * 1.8f);
+}
+
+TEST_F(DrawingTest, TextIsRasterisedOnlyWhenItChanges) {
+    start();
+    auto* label = scene->addChild(TextLabel::create("7", "Arial", 20));
+    label->setPosition(60, 60);
+    auto* r = offscreen->renderer();
+    long before = r->textRasterCount();
+    for (int i = 0; i < 3; ++i) {
+        rt->frame();
+        offscreen->render(rt->director());
+    }
+    EXPECT_EQ(r->textRasterCount(), before + 1);
+    label->setText("8");
+    offscreen->render(rt->director());
+    label->setText("8");
+    offscreen->render(rt->director());
+    EXPECT_EQ(r->textRasterCount(), before + 2);
+}
+
+TEST_F(DrawingTest, SavedFrameIsThePictureTheRightWayUp) {
+    start({40, 30});
+    Node* top = layer(scene, kRed, 255);
+    top->setContentSize({40, 10});
+    top->setPosition(0, 20);
+    std::string file = dir.file("shot.png");
+    offscreen->render(rt->director());
+    ASSERT_TRUE(offscreen->savePng(file));
+    SDL_Surface* img = IMG_Load(file.c_str());
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->w, 40);
+    EXPECT_EQ(img->h, 30);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_RGBA32, 0);
+    auto at = [&](int x, int y) {
+        const uint8_t* p = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+        return Pixel{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(at(5, 2), (Pixel{255, 0, 0, 255}));  // the image's top row is the window's top
+    EXPECT_EQ(at(5, 25), (Pixel{0, 0, 0, 255}));
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(img);
+    EXPECT_FALSE(offscreen->savePng(dir.file("no/such/folder/shot.png")));
+}
+
+// ---- transitions ----
+
+class TransitionTest : public DrawingTest {
+protected:
+    // The running scene red, the next one blue, replaced through t and run
+    // for `seconds` of it.
+    void replaceAndRun(Transition t, double seconds) {
+        layer(scene, kRed, 255);
+        auto next = Scene::create();
+        layer(next.get(), kBlue, 255);
+        rt->director().replaceScene(std::move(next), t);
+        rt->frame();  // the transition starts
+        if (seconds > 0) rt->advance(seconds);
+        ASSERT_TRUE(rt->director().inTransition());
+    }
+};
+
+TEST_F(TransitionTest, CrossFadeHalfwayMixesTheTwoScenes) {
+    start();
+    replaceAndRun(Transition::crossFade(1.0f), 0.5);
+    EXPECT_NEAR(rt->director().transitionProgress(), 0.5f, 0.01f);
+    expectProbes({{10, 10, {128, 0, 127}}, {60, 60, {128, 0, 127}}, {110, 110, {128, 0, 127}}}, 4);
+}
+
+TEST_F(TransitionTest, CrossFadeStartsOnTheOldSceneAndEndsOnTheNew) {
+    start();
+    replaceAndRun(Transition::crossFade(1.0f), 0);
+    expectProbes({{60, 60, kRed}}, 1);
+    rt->advance(1.0);
+    EXPECT_FALSE(rt->director().inTransition());
+    expectProbes({{60, 60, kBlue}}, 0);
+}
+
+TEST_F(TransitionTest, FadeDownUncoversTheNewSceneFromTheTop) {
+    start({120, 400});
+    replaceAndRun(Transition::fadeDownTiles(1.0f), 0.5);
+    // Halfway the top rows are gone, the bottom ones untouched.
+    expectProbes({{60, 390, kBlue}, {20, 370, kBlue}, {60, 10, kRed}, {100, 30, kRed}}, 2);
+    // A row in the middle of the wave: its tiles half shrunk and faded.
+    Pixel middle = draw(60, 180);
+    EXPECT_GT(middle.b, 0);
+    EXPECT_GT(middle.r, 0);
+    rt->advance(0.45);
+    expectProbes({{60, 390, kBlue}, {60, 200, kBlue}}, 2);
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Opens the probe's real window under Xvfb, clicks and drags in it with
+# xdotool, and checks the touches arrive once each at the right design
+# points (origin at the lower left).
+set -euo pipefail
+probe=$1
+if [ "${2:-}" != "--inside" ]; then
+  if ! command -v xvfb-run >/dev/null; then
+    echo "xvfb-run is not installed: window smoke test skipped"
+    exit 0
+  fi
+  exec xvfb-run -a -s '-screen 0 480x800x24' bash "$0" "$probe" --inside
+fi
+
+export SDL_VIDEODRIVER=x11
+export SDL_RENDER_DRIVER=software
+# Xlib and D-Bus, loaded and unloaded by SDL at run time, leave a few small
+# blocks behind that the leak checker cannot even name; our own code's leaks
+# are checked by the offscreen tests, which run the same engine code.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+"$probe" >"$out" 2>&1 &
+pid=$!
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Sweet Link$' | head -n 1)
+sleep 0.5
+xdotool mousemove --window "$wid" 100 200 click 1
+sleep 0.3
+xdotool mousemove --window "$wid" 50 700 mousedown 1
+sleep 0.1
+xdotool mousemove --window "$wid" 200 400
+sleep 0.1
+xdotool mousemove --window "$wid" 400 100 mouseup 1
+status=0
+timeout 20 tail --pid "$pid" -f /dev/null || status=$?
+wait "$pid" || status=$?
+cat "$out"
+fail() { echo "FAILED: $*"; exit 1; }
+[ "$status" -eq 0 ] || fail "probe exit status $status"
+grep -qx 'launched Sweet Link 480x800' "$out" || fail "window not made as asked"
+# Window pixel (x, y) from the top left is design point (x, 800 - y).
+touches=$(grep -E '^(began|moved|ended) ' "$out")
+first=$(echo "$touches" | head -n 2 | tr '\n' ' ')
+[ "$first" = "began 100 600 ended 100 600 " ] || fail "click came as: $first"
+drag=$(echo "$touches" | tail -n +3)
+[ "$(echo "$drag" | head -n 1)" = "began 50 100" ] || fail "drag began as: $(echo "$drag" | head -n 1)"
+[ "$(echo "$drag" | tail -n 1)" = "ended 400 700" ] || fail "drag ended as: $(echo "$drag" | tail -n 1)"
+echo "$drag" | grep -qx 'moved 200 400' || fail "drag passed without a move through 200,400"
+[ "$(echo "$touches" | grep -c '^began')" -eq 2 ] || fail "touches delivered twice"
+echo "window smoke test passed"
