@@ -101,6 +101,8 @@ void Games::deductItem(int slot, bool& armed) {
     armed = false;
     hintLabel->setVisible(false);
     removeSprite();
+    // The touch that used the item starts no link.
+    model.clearPath();
 }
 
 void Games::DeductZhaDan() {

@@ -242,6 +242,7 @@ TEST(Items, BombSpendsCountFirstThenExactlyItsCrystals) {
         b.h.rt().move(centre(5, 2).x, centre(5, 2).y);  // the touch was not claimed
         EXPECT_EQ(b.g->model.markAt(board::tagOf(5, 2)), 0);
         EXPECT_EQ(b.g->pathTop, 0);
+        EXPECT_EQ(b.g->path[0], -1) << "an item's touch leaves no link behind";
         b.h.rt().up(centre(5, 2).x, centre(5, 2).y);
     }
 }
@@ -413,9 +414,9 @@ TEST(ItemTutorial, ThreePagesGiftOnceAndHoldTheClockUntilTheLast) {
     EXPECT_EQ(b.g->started, 1) << "the start plays under the tutorial";
     EXPECT_FALSE(b.g->isScheduled("timeN"));
     EXPECT_EQ(b.g->ticksLeft, 1012);
-    EXPECT_FALSE(b.touch(3, 3));
 
-    b.h.tapNode(pages[0]);
+    b.h.tapNode(pages[0]);  // the page covers the board: the board sees nothing
+    EXPECT_EQ(b.g->model.markedCount(), 0);
     EXPECT_TRUE(pages[1]->visible());
     EXPECT_FALSE(pages[0]->visible());
     EXPECT_EQ(store->getInt("DaoJuActivity"), 0);
