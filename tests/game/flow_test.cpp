@@ -73,6 +73,7 @@ std::shared_ptr<engine::Settings> veteranPlayer() {
     auto s = std::make_shared<engine::MemorySettings>();
     s->setInt("DaoJuActivity", 1);
     s->setInt("BigActivity", 1);
+    for (int n = 1; n <= 5; ++n) s->setBool("guan" + std::to_string(n), true);
     return s;
 }
 
@@ -90,7 +91,7 @@ void toMap(GameHarness& h) {
 void toIntro(GameHarness& h, int level) {
     ASSERT_NO_FATAL_FAILURE(toMap(h));
     for (int page = 1; page <= (level - 1) / 25; ++page) play(h, "drag 400 640 100 640\nwait 0.3\n");
-    play(h, tapOn(levelButton(h, level)));
+    play(h, tapOn(levelButton(h, level)) + "wait 0.5\n");  // the panel drops in
     ASSERT_TRUE(h.findByClass("TanKuang"));
 }
 
@@ -107,7 +108,7 @@ void runOutClock(GameHarness& h, bool won) {
     play(h, "wait 2.5\n");  // past "ready" and "go"
     g->score = won ? g->goalScore : 0;
     g->ticksLeft = 1;
-    play(h, "wait 0.1\n");
+    play(h, "wait 1.5\n");  // the clock's last tick, then the panel drops in
     ASSERT_TRUE(h.findByClass("TanKuang"));
 }
 

@@ -295,7 +295,10 @@ TEST(MapEntry, LevelButtonOpensTheIntroOverTheMapAndTheMapStopsReacting) {
     turnTo(h, 2);
     h.takeSounds();
     h.tapNode(levelButton(h, 30));
-    EXPECT_EQ(h.takeSounds(), std::vector<std::string>{"musics/menu.mp3"});
+    // The map's click comes first; the dialog plays its own sounds after it.
+    auto sounds = h.takeSounds();
+    ASSERT_FALSE(sounds.empty());
+    EXPECT_EQ(sounds.front(), "musics/menu.mp3");
     OnlyOne* state = OnlyOne::firstOnlyOne();
     EXPECT_EQ(state->getLevel(), 30);
     EXPECT_EQ(state->getOne(), 0);
@@ -370,7 +373,13 @@ TEST(MapEntry, NextLevelRequestOpensTheFollowingIntroOnce) {
         h.tap(240, 350);
         EXPECT_EQ(state->XiaYiGuan(), 0) << "served at once";
         EXPECT_NE(state->getdaoju(), 123) << "a new mask is drawn either way";
-        EXPECT_EQ(h.takeSounds(), (std::vector<std::string>{"musics/menu.mp3", "musics/menu.mp3"}));
+        // The play button's click, then the entry's click, then the dialog's own sounds if it opened.
+        auto sounds = h.takeSounds();
+        ASSERT_GE(sounds.size(), 2u);
+        EXPECT_EQ(sounds[0], "musics/menu.mp3");
+        EXPECT_EQ(sounds[1], "musics/menu.mp3");
+        EXPECT_EQ(sounds.size() > 2, c.opens);
+        h.advance(0);
         h.settle();
         EXPECT_EQ(static_cast<bool>(dialogCover(h)), c.opens);
         EXPECT_EQ(state->getLevel(), c.opens ? c.played + 1 : c.played);
