@@ -1,0 +1,103 @@
+// The busiest frame of the game, measured offscreen: every candy of the
+// board is one kind and a cross special sits in the middle, so one link
+// through all 49 cells fires both beams and clears the whole board with 49
+// bursts and 49 pop-ups. Prints update and draw milliseconds per frame over
+// the clears (median, p99, worst) and the quads drawn in the busiest frame.
+//   busiest [--rounds N]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/headless.h"
+#include "engine/platform/sdl/desktop.h"
+#include "engine/render.h"
+#include "game/app/script_commands.h"
+#include "game/board/games.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// Counts what a frame asks to draw.
+struct QuadCounter : engine::Renderer {
+    long quads = 0;
+    void drawImage(const engine::Texture&, const engine::Rect&, engine::Size, const engine::Affine&, engine::Tint,
+                   engine::Blend) override {
+        ++quads;
+    }
+    void fillRect(engine::Size, const engine::Affine&, engine::Tint) override { ++quads; }
+    void drawText(const engine::TextLabel&, const engine::Affine&, engine::Tint) override { ++quads; }
+};
+
+double pct(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
+}
+
+engine::Vec2 centre(int c, int r) {
+    return {34.285713f + 68.57143f * static_cast<float>(c), 114.28571f + 68.57143f * static_cast<float>(6 - r)};
+}
+
+Games* games() {
+    auto* s = engine::director().runningScene();
+    return s && !s->children().empty() ? dynamic_cast<Games*>(s->children().front()) : nullptr;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 30;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (!std::strcmp(argv[i], "--rounds")) rounds = std::max(1, std::atoi(argv[++i]));
+    engine::HeadlessRuntime::Options o;
+    o.assets = SWEETLINK_ASSET_DIR;
+    o.text = engine::sdl::ttfTextMeasure();
+    engine::HeadlessRuntime rt(o);
+    rt.settings().setInt("DaoJuActivity", 1);
+    rt.settings().setInt("BigActivity", 1);
+    rt.settings().setBool("music", false);
+    rt.runScene(engine::Scene::create());
+    startLevelNow(1, 0);
+    rt.advance(2.2);
+    engine::sdl::Offscreen screen({480, 800});
+    std::vector<double> update, draw;
+    long busiestQuads = 0;
+    for (int round = 0; round < rounds; ++round) {
+        Games* g = games();
+        if (!g) return 1;
+        while (g->busy) rt.frame();
+        for (int r = 0; r < 7; ++r)
+            for (int c = 0; c < 7; ++c) g->kinds[r][c] = 0, g->specials[r][c] = 0;
+        g->specials[3][3] = 301;  // a cross special on the link
+        // A snake through every cell: rows left to right, then right to left.
+        std::vector<engine::Vec2> path;
+        for (int r = 0; r < 7; ++r)
+            for (int k = 0; k < 7; ++k) path.push_back(centre(r % 2 ? 6 - k : k, r));
+        engine::director().touch(engine::TouchPhase::Began, path[0]);
+        for (size_t i = 1; i < path.size(); ++i) engine::director().touch(engine::TouchPhase::Moved, path[i]);
+        engine::director().touch(engine::TouchPhase::Ended, path.back());
+        // The clear and its effects run for 0.6 s; measure those frames.
+        for (int f = 0; f < 40; ++f) {
+            auto t0 = Clock::now();
+            rt.frame();
+            auto t1 = Clock::now();
+            screen.render(engine::director());
+            auto t2 = Clock::now();
+            update.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            draw.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+            QuadCounter count;
+            engine::director().draw(count);
+            busiestQuads = std::max(busiestQuads, count.quads);
+        }
+        rt.advance(1.0);
+    }
+    std::printf(
+        "{\"program\":\"busiest\",\"frames\":%zu,\"quads\":%ld,"
+        "\"update_ms\":{\"median\":%.3f,\"p99\":%.3f,\"max\":%.3f},"
+        "\"draw_ms\":{\"median\":%.3f,\"p99\":%.3f,\"max\":%.3f}}\n",
+        update.size(), busiestQuads, pct(update, 0.5), pct(update, 0.99), pct(update, 1), pct(draw, 0.5),
+        pct(draw, 0.99), pct(draw, 1));
+    return 0;
+}
