@@ -1,0 +1,355 @@
+// The game's generated art and sound, checked against what the game's code
+// loads and against what a player sees and hears.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "png_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kAssets = SWEETLINK_ASSET_DIR;
+
+struct Entry {
+    int width = 0, height = 0;  // 0 for sounds
+};
+
+std::string run(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
+    if (!p) return {};
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p.get())) > 0;) out.append(buf, n);
+    return out;
+}
+
+// The generator's own table, as it prints it.
+const std::map<std::string, Entry>& manifest() {
+    static const std::map<std::string, Entry> m = [] {
+        std::map<std::string, Entry> out;
+        std::istringstream in(run(std::string(ASSETGEN_PATH) + " --manifest"));
+        std::string name;
+        Entry e;
+        while (in >> name >> e.width >> e.height) out[name] = e;
+        return out;
+    }();
+    return m;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+bool pngSize(const fs::path& p, int& w, int& h) {
+    const std::string d = readFile(p);
+    if (d.size() < 24 || d.compare(1, 3, "PNG") != 0 || d.compare(12, 4, "IHDR") != 0) return false;
+    auto be32 = [&](size_t at) {
+        return (static_cast<unsigned char>(d[at]) << 24) | (static_cast<unsigned char>(d[at + 1]) << 16) |
+               (static_cast<unsigned char>(d[at + 2]) << 8) | static_cast<unsigned char>(d[at + 3]);
+    };
+    w = static_cast<int>(be32(16));
+    h = static_cast<int>(be32(20));
+    return true;
+}
+
+// Asset paths written as string literals in C++ source text.
+std::set<std::string> assetLiterals(const std::string& source) {
+    static const std::regex literal(R"re("((?:images|musics)/[^"\\\s]+\.(?:png|mp3))")re");
+    std::set<std::string> out;
+    for (std::sregex_iterator it(source.begin(), source.end(), literal), end; it != end; ++it) out.insert((*it)[1]);
+    return out;
+}
+
+// The numbers the game fills into its "%d" file patterns. An unknown pattern
+// expands to nothing and is reported.
+std::vector<std::string> expand(const std::string& path) {
+    const size_t at = path.find("%d");
+    if (at == std::string::npos) return {path};
+    static const std::vector<std::pair<std::string, std::vector<int>>> fills = {
+        {"t0%d.png", {1, 2, 3, 4, 5}},
+        {"dt%d.png", {101, 102, 103, 104, 105, 201, 202, 203, 204, 205, 301, 302, 303, 304, 305, 900}},
+        {"tt00%d.png", {1, 2, 3, 4, 5, 6}},
+        {"xing_%d.png", {1, 2, 3}},
+    };
+    const std::string file = path.substr(path.rfind('/') + 1);
+    for (const auto& [pattern, values] : fills) {
+        if (file != pattern) continue;
+        std::vector<std::string> out;
+        for (int v : values) out.push_back(path.substr(0, at) + std::to_string(v) + path.substr(at + 2));
+        return out;
+    }
+    return {};
+}
+
+struct Picture {
+    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> s{nullptr, cairo_surface_destroy};
+    int w = 0, h = 0;
+    explicit Picture(const std::string& name)
+        : s(cairo_image_surface_create_from_png((kAssets + "/" + name).c_str()), cairo_surface_destroy) {
+        if (cairo_surface_status(s.get()) == CAIRO_STATUS_SUCCESS) {
+            w = cairo_image_surface_get_width(s.get());
+            h = cairo_image_surface_get_height(s.get());
+        }
+    }
+    int alpha(int x, int y) const {
+        const unsigned char* d = cairo_image_surface_get_data(s.get());
+        const int stride = cairo_image_surface_get_stride(s.get());
+        return static_cast<int>(reinterpret_cast<const uint32_t*>(d + y * stride)[x] >> 24);
+    }
+};
+
+// How much two silhouettes (alpha above one half) overlap: 1 = the same shape.
+double overlap(const Picture& a, const Picture& b) {
+    int both = 0, either = 0;
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x) {
+            const bool in_a = a.alpha(x, y) > 128, in_b = b.alpha(x, y) > 128;
+            both += in_a && in_b;
+            either += in_a || in_b;
+        }
+    return either ? static_cast<double>(both) / either : 1.0;
+}
+
+}  // namespace
+
+TEST(AssetFiles, EveryManifestEntryIsWrittenWithItsSizeAndNothingElse) {
+    ASSERT_GT(manifest().size(), 100u) << "assetgen --manifest printed too little";
+    for (const auto& [name, e] : manifest()) {
+        const fs::path p = fs::path(kAssets) / name;
+        ASSERT_TRUE(fs::exists(p)) << name;
+        if (name.ends_with(".png")) {
+            int w = 0, h = 0;
+            ASSERT_TRUE(pngSize(p, w, h)) << name << " is no PNG";
+            EXPECT_EQ(w, e.width) << name;
+            EXPECT_EQ(h, e.height) << name;
+        } else {
+            EXPECT_GT(fs::file_size(p), 1000u) << name;
+        }
+    }
+    for (const auto& f : fs::recursive_directory_iterator(kAssets)) {
+        if (!f.is_regular_file()) continue;
+        const std::string rel = fs::relative(f.path(), kAssets).string();
+        if (rel == "contact-sheet.png") continue;
+        EXPECT_TRUE(manifest().count(rel)) << "stray file " << rel;
+    }
+    int w = 0, h = 0;
+    EXPECT_TRUE(pngSize(fs::path(kAssets) / "contact-sheet.png", w, h));
+}
+
+TEST(AssetFiles, LiteralScannerFindsFilesAndPatternsButNotFolders) {
+    const std::string source = R"src(
+        auto* s = engine::Sprite::create("images/games/bj.png");
+        playEffect("musics/menu.mp3"); std::snprintf(b, n, "images/dt%d.png", code);
+        engine::setAssetRoot(dir); // holds "images/" and "musics/"
+        const char* quoted = "say \"images/x.png\"";
+    )src";
+    std::set<std::string> want = {"images/games/bj.png", "musics/menu.mp3", "images/dt%d.png"};
+    EXPECT_EQ(assetLiterals(source), want);
+    EXPECT_EQ(expand("images/dt%d.png").size(), 16u);
+    EXPECT_EQ(expand("images/level/xing_%d.png").back(), "images/level/xing_3.png");
+    EXPECT_TRUE(expand("images/unknown_%d.png").empty());
+}
+
+TEST(AssetFiles, EveryFileTheGameLoadsExistsWithItsManifestSize) {
+    std::set<std::string> loaded;
+    for (const auto& f : fs::recursive_directory_iterator(SWEETLINK_GAME_SOURCES)) {
+        const std::string ext = f.path().extension().string();
+        if (!f.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+        for (const std::string& lit : assetLiterals(readFile(f.path()))) {
+            const auto names = expand(lit);
+            EXPECT_FALSE(names.empty()) << f.path() << ": no known numbers for the pattern " << lit;
+            loaded.insert(names.begin(), names.end());
+        }
+    }
+    ASSERT_FALSE(loaded.empty()) << "no asset paths found under " << SWEETLINK_GAME_SOURCES;
+    for (const std::string& name : loaded) {
+        auto it = manifest().find(name);
+        ASSERT_NE(it, manifest().end()) << name << " is loaded by the game but not generated";
+        if (!name.ends_with(".png")) continue;
+        int w = 0, h = 0;
+        ASSERT_TRUE(pngSize(fs::path(kAssets) / name, w, h)) << name;
+        EXPECT_EQ(w, it->second.width) << name;
+        EXPECT_EQ(h, it->second.height) << name;
+    }
+}
+
+TEST(AssetFiles, RegeneratingGivesByteIdenticalFiles) {
+    fixture::TempDir tmp;
+    const std::string out = tmp.file("again");
+    ASSERT_EQ(std::system((std::string(ASSETGEN_PATH) + " --out " + out).c_str()), 0);
+    int compared = 0;
+    for (const auto& f : fs::recursive_directory_iterator(kAssets)) {
+        if (!f.is_regular_file()) continue;
+        const fs::path rel = fs::relative(f.path(), kAssets);
+        ASSERT_TRUE(fs::exists(fs::path(out) / rel)) << rel;
+        EXPECT_TRUE(readFile(f.path()) == readFile(fs::path(out) / rel)) << rel << " differs between two runs";
+        ++compared;
+    }
+    EXPECT_EQ(compared, static_cast<int>(manifest().size()) + 1);
+}
+
+// ---------------------------------------------------------------- pictures
+
+TEST(AssetPictures, NumberStripHoldsOneGlyphPerCellWithClearBorders) {
+    Picture p("images/number.png");
+    ASSERT_EQ(p.w, 13 * 26);
+    ASSERT_EQ(p.h, 34);
+    for (int cell = 0; cell < 13; ++cell) {
+        int ink = 0, border = 0;
+        for (int y = 0; y < p.h; ++y) {
+            border += p.alpha(cell * 26, y) + p.alpha(cell * 26 + 25, y);
+            for (int x = cell * 26; x < cell * 26 + 26; ++x) ink += p.alpha(x, y) > 128;
+        }
+        EXPECT_GT(ink, 20) << "cell " << cell << " is empty";
+        EXPECT_EQ(border, 0) << "cell " << cell << " runs into its neighbour";
+    }
+}
+
+TEST(AssetPictures, CandyKindsDifferInShapeAndSpecialsKeepTheirKindsShape) {
+    std::vector<Picture> plain;
+    for (int k = 1; k <= 5; ++k) plain.emplace_back("images/t0" + std::to_string(k) + ".png");
+    for (int a = 0; a < 5; ++a)
+        for (int b = a + 1; b < 5; ++b)
+            EXPECT_LT(overlap(plain[a], plain[b]), 0.85) << "kinds " << a << " and " << b << " look alike";
+    for (int k = 0; k < 5; ++k)
+        for (int special : {101, 201, 301}) {
+            Picture s("images/dt" + std::to_string(special + k) + ".png");
+            EXPECT_GT(overlap(plain[k], s), 0.95) << "dt" << special + k;
+        }
+    // Everything stays inside the 100 x 100 box, which is shown at 0.8 in a 68.6 cell.
+    for (const auto& [name, e] : manifest()) {
+        if (!(name.starts_with("images/t0") || name.starts_with("images/dt"))) continue;
+        Picture p(name);
+        ASSERT_EQ(p.w, 100) << name;
+        int edge = 0;
+        for (int i = 0; i < 100; ++i)
+            edge = std::max({edge, p.alpha(i, 0), p.alpha(i, 99), p.alpha(0, i), p.alpha(99, i)});
+        EXPECT_LT(edge, 8) << name << " touches its edge";
+    }
+}
+
+TEST(AssetPictures, StripedSpecialsShowTheirDirection) {
+    // Row specials are striped across, column specials up and down: along a
+    // stripe the brightness hardly changes, across it, it changes a lot.
+    auto variation = [](const Picture& p, bool alongRows) {
+        const unsigned char* d = cairo_image_surface_get_data(p.s.get());
+        const int stride = cairo_image_surface_get_stride(p.s.get());
+        auto lum = [&](int x, int y) {
+            uint32_t v = reinterpret_cast<const uint32_t*>(d + y * stride)[x];
+            return static_cast<int>(((v >> 16) & 0xff) + ((v >> 8) & 0xff) + (v & 0xff));
+        };
+        long total = 0;
+        for (int i = 30; i < 70; ++i)
+            for (int j = 30; j < 69; ++j)
+                total += alongRows ? std::abs(lum(j + 1, i) - lum(j, i)) : std::abs(lum(i, j + 1) - lum(i, j));
+        return total;
+    };
+    for (int k = 1; k <= 5; ++k) {
+        Picture row("images/dt10" + std::to_string(k) + ".png"), col("images/dt20" + std::to_string(k) + ".png");
+        EXPECT_GT(variation(row, false), 2 * variation(row, true)) << "dt10" << k;
+        EXPECT_GT(variation(col, true), 2 * variation(col, false)) << "dt20" << k;
+    }
+}
+
+// ---------------------------------------------------------------- sounds
+
+class AssetSounds : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+        Mix_Init(MIX_INIT_MP3);
+        ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
+    }
+    static void TearDownTestSuite() {
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_Quit();
+    }
+    // Decoded samples, one channel, -1..1.
+    static std::vector<float> decode(const std::string& name) {
+        Mix_Chunk* c = Mix_LoadWAV((kAssets + "/" + name).c_str());
+        if (!c) return {};
+        std::vector<float> out(c->alen / 4);
+        const auto* s = reinterpret_cast<const Sint16*>(c->abuf);
+        for (size_t i = 0; i < out.size(); ++i) out[i] = s[2 * i] / 32768.0f;
+        Mix_FreeChunk(c);
+        return out;
+    }
+    static float peak(const std::vector<float>& v, size_t from, size_t to) {
+        float m = 0;
+        for (size_t i = from; i < to && i < v.size(); ++i) m = std::max(m, std::abs(v[i]));
+        return m;
+    }
+};
+
+TEST_F(AssetSounds, EverySoundIsA44kHzMp3ThatDecodesAsEffectAndMusicWithinItsLength) {
+    const struct {
+        const char* name;
+        double minSeconds, maxSeconds;
+    } sounds[] = {
+        // Feedback while playing: short.
+        {"musics/menu.mp3", 0.05, 0.3},
+        {"musics/remove.mp3", 0.1, 0.6},
+        {"musics/down.mp3", 0.1, 0.6},
+        // The start cue runs with the 2 s "ready"/"go" pictures.
+        {"musics/readygo.mp3", 1.8, 2.5},
+        {"musics/win.mp3", 0.8, 2.5},
+        {"musics/over.mp3", 0.8, 2.5},
+        {"musics/goto.mp3", 0.5, 1.8},
+        {"musics/lisent.mp3", 20, 40},
+    };
+    EXPECT_EQ(std::size(sounds), static_cast<size_t>(std::count_if(manifest().begin(), manifest().end(),
+                                                                   [](auto& e) { return e.first.ends_with(".mp3"); })));
+    for (const auto& s : sounds) {
+        SCOPED_TRACE(s.name);
+        const std::string data = readFile(fs::path(kAssets) / s.name);
+        ASSERT_GT(data.size(), 4u);
+        const auto b1 = static_cast<unsigned char>(data[1]), b2 = static_cast<unsigned char>(data[2]);
+        EXPECT_EQ(static_cast<unsigned char>(data[0]), 0xff) << "starts with an MPEG frame";
+        EXPECT_EQ(b1 & 0xfe, 0xfa) << "MPEG-1 layer III";
+        EXPECT_EQ((b2 >> 2) & 3, 0) << "44.1 kHz";
+
+        const std::vector<float> v = decode(s.name);
+        ASSERT_FALSE(v.empty()) << Mix_GetError();
+        const double seconds = v.size() / 44100.0;
+        EXPECT_GE(seconds, s.minSeconds);
+        EXPECT_LE(seconds, s.maxSeconds);
+        EXPECT_GT(peak(v, 0, v.size()), 0.2f) << "audible";
+        // It starts from silence and ends in it: no click when it starts or stops.
+        EXPECT_LT(peak(v, 0, 3), 0.02f);
+        EXPECT_LT(peak(v, v.size() - 3, v.size()), 0.02f);
+
+        Mix_Music* m = Mix_LoadMUS((kAssets + "/" + s.name).c_str());
+        EXPECT_TRUE(m) << Mix_GetError();
+        if (m) Mix_FreeMusic(m);
+    }
+}
+
+TEST_F(AssetSounds, BackgroundLoopJoinsItsEndToItsStartWithoutAJump) {
+    const std::vector<float> v = decode("musics/lisent.mp3");
+    ASSERT_GT(v.size(), 20u * 44100);
+    // Half a millisecond either side of the seam is near silence, so the jump
+    // from the last sample to the first is inaudible; elsewhere it is full of music.
+    EXPECT_LT(peak(v, v.size() - 22, v.size()), 0.02f);
+    EXPECT_LT(peak(v, 0, 22), 0.02f);
+    EXPECT_GT(peak(v, v.size() / 2 - 44100, v.size() / 2 + 44100), 0.2f);
+}
