@@ -196,14 +196,20 @@ void WindowLoop::handle(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
+                // Judged by the window's state now: a window being opened
+                // may report hidden before it is shown.
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
-                    toBackground();
-                    break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                    toForeground();
+                    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))
+                        toBackground();
+                    else
+                        toForeground();
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    quit_ = true;
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     syncWindowSize();
@@ -252,9 +258,16 @@ int WindowLoop::run() {
         while (SDL_PollEvent(&e)) handle(e);
         if (quit_) break;
         if (away_ || !director_.animating()) {
-            // Nothing runs in the background; time away is not game time.
-            SDL_WaitEvent(nullptr);
+            // Nothing runs in the background and time away is not game time.
+            // A script still gets its turns, so that it can bring the game back.
+            if (options_.onFrame) {
+                if (!options_.onFrame()) break;
+                SDL_WaitEventTimeout(nullptr, static_cast<int>(director_.animationInterval() * 1000) + 1);
+            } else {
+                SDL_WaitEvent(nullptr);
+            }
             last = Clock::now();
+            slept = false;
             continue;
         }
         if (options_.onFrame && !options_.onFrame()) break;

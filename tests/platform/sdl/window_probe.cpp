@@ -1,6 +1,8 @@
-// A real window for the smoke test: a scene that prints every touch it
-// receives, in design points, and closes itself when the first touch has
-// ended twice (a click, then a drag) or after half a minute.
+// A real window for the smoke test: a still scene that prints every touch it
+// receives, in design points, with the game time of each touch's start and
+// of going to the background; it closes itself when a touch has ended three
+// times (a click, a drag, a click after coming back) or after half a minute. The frame statistics go to
+// the file named by the first argument.
 #include <SDL.h>
 
 #include <cstdio>
@@ -16,11 +18,14 @@ public:
         auto scene = engine::Scene::create();
         auto pad = engine::ColorLayer::create({40, 120, 60}, 255, scene->contentSize());
         engine::TouchHandlers h;
-        h.began = [](const engine::Touch& t) { return say("began", t); };
+        h.began = [](const engine::Touch& t) {
+            say("began", t);
+            return note("time");
+        };
         h.moved = [](const engine::Touch& t) { say("moved", t); };
         h.ended = [this](const engine::Touch& t) {
             say("ended", t);
-            if (++ended_ == 2) quit();
+            if (++ended_ == 3) quit();
         };
         pad->setTouchHandlers(h);
         pad->schedule(
@@ -32,12 +37,23 @@ public:
         std::fflush(stdout);
         return true;
     }
-    void applicationDidEnterBackground() override { engine::director().stopAnimation(); }
-    void applicationWillEnterForeground() override { engine::director().startAnimation(); }
+    void applicationDidEnterBackground() override {
+        note("background");
+        engine::director().stopAnimation();
+    }
+    void applicationWillEnterForeground() override {
+        note("foreground");
+        engine::director().startAnimation();
+    }
 
 private:
     static bool say(const char* what, const engine::Touch& t) {
         std::printf("%s %.0f %.0f\n", what, t.location.x, t.location.y);
+        std::fflush(stdout);
+        return true;
+    }
+    static bool note(const char* what) {
+        std::printf("%s %.2f\n", what, engine::director().time());
         std::fflush(stdout);
         return true;
     }
@@ -51,11 +67,12 @@ private:
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     engine::setServices({});
     ProbeApp app;
     engine::sdl::DesktopOptions options;
     options.window = engine::Size{480, 800};
+    if (argc > 1) options.statsFile = argv[1];
     int status = engine::sdl::runWindow(app, options);
     SDL_Quit();
     return status;

@@ -19,8 +19,9 @@ export SDL_RENDER_DRIVER=software
 # are checked by the offscreen tests, which run the same engine code.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
-"$probe" >"$out" 2>&1 &
+stats=$(mktemp)
+trap 'rm -f "$out" "$stats"' EXIT
+"$probe" "$stats" >"$out" 2>&1 &
 pid=$!
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Sweet Link$' | head -n 1)
 sleep 0.5
@@ -31,6 +32,13 @@ sleep 0.1
 xdotool mousemove --window "$wid" 200 400
 sleep 0.1
 xdotool mousemove --window "$wid" 400 100 mouseup 1
+sleep 0.3
+# Away for two seconds (unmapped, as when minimised), then back and a click.
+xdotool windowunmap "$wid"
+sleep 2
+xdotool windowmap "$wid"
+sleep 0.5
+xdotool mousemove --window "$wid" 240 400 click 1
 status=0
 timeout 20 tail --pid "$pid" -f /dev/null || status=$?
 wait "$pid" || status=$?
@@ -42,9 +50,21 @@ grep -qx 'launched Sweet Link 480x800' "$out" || fail "window not made as asked"
 touches=$(grep -E '^(began|moved|ended) ' "$out")
 first=$(echo "$touches" | head -n 2 | tr '\n' ' ')
 [ "$first" = "began 100 600 ended 100 600 " ] || fail "click came as: $first"
-drag=$(echo "$touches" | tail -n +3)
+drag=$(echo "$touches" | sed -n '3,$p' | head -n -2)
 [ "$(echo "$drag" | head -n 1)" = "began 50 100" ] || fail "drag began as: $(echo "$drag" | head -n 1)"
 [ "$(echo "$drag" | tail -n 1)" = "ended 400 700" ] || fail "drag ended as: $(echo "$drag" | tail -n 1)"
 echo "$drag" | grep -qx 'moved 200 400' || fail "drag passed without a move through 200,400"
-[ "$(echo "$touches" | grep -c '^began')" -eq 2 ] || fail "touches delivered twice"
-echo "window smoke test passed"
+[ "$(echo "$touches" | tail -n 2 | tr '\n' ' ')" = "began 240 400 ended 240 400 " ] || fail "no click after coming back"
+[ "$(echo "$touches" | grep -c '^began')" -eq 3 ] || fail "touches delivered twice"
+[ "$(grep -c '^background' "$out")" -eq 1 ] || fail "unmapping did not send the game to the background (once)"
+grep -q '^foreground' "$out" || fail "mapping did not bring the game back"
+# Game time from going away to the click after coming back: the half second
+# after coming back counts, the two seconds away do not.
+away=$(grep '^background' "$out" | tail -n 1 | cut -d' ' -f2)
+back=$(grep '^time' "$out" | tail -n 1 | cut -d' ' -f2)
+awk -v a="$away" -v b="$back" 'BEGIN { exit !(b - a < 1.5) }' || fail "time away counted: $away to $back"
+# The scene never moves: frames run only for the touches, not 60 a second
+# through the two seconds or so the window was open.
+frames=$(grep -o '"frames": [0-9]*' "$stats" | grep -o '[0-9]*$')
+[ "$frames" -lt 40 ] || fail "a still window ran $frames frames"
+echo "window smoke test passed ($frames frames)"
