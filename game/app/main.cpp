@@ -146,6 +146,14 @@ int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
         source = std::make_unique<ScriptSource>(cl.script);
         if (!source->ok()) return fail("cannot open script " + cl.script);
         ScriptHost host;
+        // The frame as the offscreen renderer draws it at this moment.
+        host.shot = [](const std::string& path, std::string& error) {
+            engine::sdl::Offscreen offscreen(engine::director().windowSize());
+            offscreen.render(engine::director());
+            if (offscreen.savePng(path)) return true;
+            error = "cannot write " + path;
+            return false;
+        };
         host.background = [] { engine::director().stopAnimation(); };
         host.foreground = [] { engine::director().startAnimation(); };
         script = std::make_unique<Script>(host);

@@ -65,7 +65,9 @@ public:
         std::fflush(pipe_);
     }
     JsonValue dump() {
-        std::string file = g_tmp + "/dump-" + std::to_string(++dumps_) + ".json";
+        static int dumps = 0;
+        std::string file = g_tmp + "/dump-" + std::to_string(++dumps) + ".json";
+        std::remove(file.c_str());
         send("dump " + file);
         for (int i = 0; i < 500 && !exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::ifstream in(file);
@@ -148,7 +150,6 @@ private:
     int w_, h_;
     FILE* pipe_ = nullptr;
     std::string window_;
-    int dumps_ = 0;
 };
 
 const JsonValue* findNode(const JsonValue& n, const std::function<bool(const JsonValue&)>& pred) {
