@@ -78,6 +78,8 @@ public:
             if (overlays[o] > 1) return std::string("two ") + o + " overlays are open at once";
         Games* g = nullptr;
         if (auto* s = d.runningScene(); s && !s->children().empty()) g = dynamic_cast<Games*>(s->children().front());
+        if (auto* s = d.runningScene(); s && !s->children().empty() && s->children().front()->className())
+            ++screenFrames_[s->children().front()->className()];
         if (!g) {
             lastGames_ = nullptr;
             return "";
@@ -85,8 +87,10 @@ public:
         if (g != lastGames_) {
             lastGames_ = g;
             lastScore_ = g->score;
+            ++levels_;
         }
         if (g->score < lastScore_) return "the score fell within a level";
+        if (g->score > lastScore_) ++clears_;
         lastScore_ = g->score;
         int level = OnlyOne::firstOnlyOne()->getLevel();
         if (g->ticksLeft < -1 || g->ticksLeft > 1000 + 12 * level) return "the clock left its range";
@@ -173,7 +177,10 @@ public:
         Games* g = nullptr;
         if (auto* s = d.runningScene(); s && !s->children().empty()) g = dynamic_cast<Games*>(s->children().front());
         int roll = dice_.below(100);
-        if (roll < 30) {
+        // On the board most turns are links; elsewhere most are button presses.
+        bool onBoard = g && !g->ended && !g->paused;
+        if (onBoard && roll < 70) roll = 40 + roll % 35;
+        if ((!onBoard && roll < 60) || (onBoard && roll < 12)) {
             // A press of one of the buttons that can take it now.
             std::vector<engine::Node*> all;
             if (d.runningScene()) walk(d.runningScene(), all);
@@ -194,9 +201,26 @@ public:
                 return pt((34.285713f + 68.57143f * cc) * sx, (114.28571f + 68.57143f * (6 - rr)) * sy);
             };
             cmd = "down " + centre(c, r);
+            int kind = g->kinds[r][c];
+            std::vector<int> visited{c + 7 * r};
             for (int i = 0; i < steps; ++i) {
-                c = std::clamp(c + dice_.below(3) - 1, 0, 6);
-                r = std::clamp(r + dice_.below(3) - 1, 0, 6);
+                // Mostly follow candies of the link's kind, as a player does.
+                std::vector<std::pair<int, int>> same;
+                for (int dr = -1; dr <= 1; ++dr)
+                    for (int dc = -1; dc <= 1; ++dc) {
+                        int nc = c + dc, nr = r + dr;
+                        if ((dc || dr) && nc >= 0 && nc < 7 && nr >= 0 && nr < 7 && g->kinds[nr][nc] == kind &&
+                            std::find(visited.begin(), visited.end(), nc + 7 * nr) == visited.end())
+                            same.push_back({nc, nr});
+                    }
+                if (!same.empty() && dice_.below(10) < 8) {
+                    auto [nc, nr] = same[static_cast<size_t>(dice_.below(static_cast<int>(same.size())))];
+                    c = nc, r = nr;
+                } else {
+                    c = std::clamp(c + dice_.below(3) - 1, 0, 6);
+                    r = std::clamp(r + dice_.below(3) - 1, 0, 6);
+                }
+                visited.push_back(c + 7 * r);
                 cmd += "\nwait 0\nmove " + centre(c, r);
             }
             cmd += "\nwait 0\nup " + centre(c, r);
@@ -259,8 +283,10 @@ public:
             if (fault.empty()) fault = check();
         }
         if (fault.empty()) {
-            std::printf("soak seed %llu: %.2f game hours, %ld frames, clean\n", static_cast<unsigned long long>(seed_),
-                        engine::director().time() / 3600, checkedFrames);
+            std::printf("soak seed %llu: %.2f game hours, %ld frames, %d levels entered, %ld clears, clean\n",
+                        static_cast<unsigned long long>(seed_), engine::director().time() / 3600, checkedFrames,
+                        levels_, clears_);
+            for (auto& [name, frames] : screenFrames_) std::printf("  %-10s %ld frames\n", name.c_str(), frames);
             return 0;
         }
         std::fprintf(stderr, "soak seed %llu: FAULT at frame %ld (game time %.2f s): %s\n",
@@ -290,6 +316,9 @@ private:
     std::vector<std::string> history_;
     Games* lastGames_ = nullptr;
     int lastScore_ = 0;
+    int levels_ = 0;
+    long clears_ = 0;
+    std::map<std::string, long> screenFrames_;
 };
 
 }  // namespace
