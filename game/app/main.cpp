@@ -50,6 +50,17 @@ std::string findAssets(const std::string& given, std::string& error) {
     return "";
 }
 
+// Draws the frame of this moment and writes it under a temporary name first,
+// so that a reader never sees half a file.
+bool saveShot(engine::sdl::Offscreen& offscreen, const std::string& path, std::string& error) {
+    offscreen.render(engine::director());
+    std::string tmp = path + ".part";
+    if (offscreen.savePng(tmp) && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
+    std::remove(tmp.c_str());
+    error = "cannot write " + path;
+    return false;
+}
+
 int fail(const std::string& message, int status = 2) {
     std::fprintf(stderr, "sweetlink: %s\n", message.c_str());
     return status;
@@ -86,10 +97,7 @@ int runHeadless(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
     ScriptHost host;
     host.shot = [&](const std::string& path, std::string& error) {
         if (!offscreen) offscreen = std::make_unique<engine::sdl::Offscreen>(o.window);
-        offscreen->render(engine::director());
-        if (offscreen->savePng(path)) return true;
-        error = "cannot write " + path;
-        return false;
+        return saveShot(*offscreen, path, error);
     };
     host.background = [&] { rt.background(); };
     host.foreground = [&] { rt.foreground(); };
@@ -149,10 +157,7 @@ int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
         // The frame as the offscreen renderer draws it at this moment.
         host.shot = [](const std::string& path, std::string& error) {
             engine::sdl::Offscreen offscreen(engine::director().windowSize());
-            offscreen.render(engine::director());
-            if (offscreen.savePng(path)) return true;
-            error = "cannot write " + path;
-            return false;
+            return saveShot(offscreen, path, error);
         };
         host.background = [] { engine::director().stopAnimation(); };
         host.foreground = [] { engine::director().startAnimation(); };
