@@ -30,8 +30,8 @@ SDL_Color colorOf(Tint tint) {
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 SdlRenderer::~SdlRenderer() {
-    for (auto& [key, t] : images_)
-        if (t) SDL_DestroyTexture(t);
+    for (auto& [key, image] : images_)
+        if (image.texture) SDL_DestroyTexture(image.texture);
     for (auto& [key, e] : texts_)
         if (e.texture) SDL_DestroyTexture(e.texture);
     if (scratch_) SDL_DestroyTexture(scratch_);
@@ -67,21 +67,34 @@ void SdlRenderer::drawFrame(Director& director) {
     endFrame();
 }
 
-SDL_Texture* SdlRenderer::imageFor(const Texture& texture) {
+const SdlRenderer::Image& SdlRenderer::imageFor(const Texture& texture) {
     auto it = images_.find(&texture);
     if (it != images_.end()) return it->second;
-    SDL_Texture* t = nullptr;
+    Image image;
     std::string file = assetPath(texture.path);
-    if (SDL_Surface* s = IMG_Load(file.c_str())) {
-        t = SDL_CreateTextureFromSurface(renderer_, s);
-        SDL_FreeSurface(s);
-        if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    SDL_Surface* s = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (s) {
+        // Backgrounds cover everything beneath them; copying them without
+        // blending is several times cheaper on the software renderer.
+        image.opaque = true;
+        for (int y = 0; y < s->h && image.opaque; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x)
+                if ((row[x] >> 24) != 0xFF) {
+                    image.opaque = false;
+                    break;
+                }
+        }
+        image.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        if (image.texture) SDL_SetTextureScaleMode(image.texture, SDL_ScaleModeLinear);
     }
-    if (!t)
+    if (s) SDL_FreeSurface(s);
+    if (loaded) SDL_FreeSurface(loaded);
+    if (!image.texture)
         std::fprintf(stderr, "sweetlink: cannot draw image %s (%s): %s\n", texture.path.c_str(), file.c_str(),
                      SDL_GetError());
-    images_[&texture] = t;  // a failed image is reported once
-    return t;
+    return images_[&texture] = image;  // a failed image is reported once
 }
 
 void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect& src, Size size, const Affine& toWorld,
@@ -108,6 +121,18 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect&
         minY = std::min(minY, v[i].position.y), maxY = std::max(maxY, v[i].position.y);
     }
     if (maxX < 0 || maxY < 0 || minX > static_cast<float>(outW_) || minY > static_cast<float>(outH_)) return;
+    if (texture && toWorld.b == 0 && toWorld.c == 0 && toWorld.a > 0 && toWorld.d > 0) {
+        // Upright and unmirrored: a plain copy, the renderers' fastest path.
+        // The colour is set each time (the software renderer keeps the last
+        // vertex colour of a texture otherwise).
+        SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(texture, color.a);
+        SDL_Rect from{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.width),
+                      static_cast<int>(src.height)};
+        SDL_FRect to{minX, minY, maxX - minX, maxY - minY};
+        SDL_RenderCopyF(renderer_, texture, &from, &to);
+        return;
+    }
     // SDL 2.26 turns two triangles that make an upright rectangle into a
     // plain blit, which can flip but not turn: an image turned a quarter
     // would come out mirrored. Such quads go as four triangles about their
@@ -128,10 +153,13 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect&
 
 void SdlRenderer::drawImage(const Texture& texture, const Rect& src, Size size, const Affine& toWorld, Tint tint,
                             Blend blend) {
-    SDL_Texture* t = imageFor(texture);
-    if (!t) return;
-    SDL_SetTextureBlendMode(t, blend == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    drawQuad(t, texture.width, texture.height, src, size, toWorld, colorOf(tint));
+    const Image& image = imageFor(texture);
+    if (!image.texture) return;
+    SDL_BlendMode mode = blend == Blend::Additive            ? SDL_BLENDMODE_ADD
+                         : image.opaque && tint.alpha == 255 ? SDL_BLENDMODE_NONE
+                                                             : SDL_BLENDMODE_BLEND;
+    SDL_SetTextureBlendMode(image.texture, mode);
+    drawQuad(image.texture, texture.width, texture.height, src, size, toWorld, colorOf(tint));
 }
 
 void SdlRenderer::fillRect(Size size, const Affine& toWorld, Tint tint) {

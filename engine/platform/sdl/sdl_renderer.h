@@ -52,7 +52,11 @@ private:
         long usedFrame = 0;
     };
 
-    SDL_Texture* imageFor(const Texture& texture);
+    struct Image {
+        SDL_Texture* texture = nullptr;
+        bool opaque = false;  // every pixel fully covering: drawn without blending
+    };
+    const Image& imageFor(const Texture& texture);
     SDL_Texture* scratch();
     // Two triangles: the local rectangle (0,0)-(size) showing src of a
     // texture (pixels, origin top left); no texture fills with colour.
@@ -63,7 +67,7 @@ private:
     SDL_Renderer* renderer_;
     int outW_ = 0, outH_ = 0;
     float pointsH_ = 0, scaleX_ = 1, scaleY_ = 1;
-    std::map<const Texture*, SDL_Texture*> images_;
+    std::map<const Texture*, Image> images_;
     std::map<const TextLabel*, TextEntry> texts_;
     SDL_Texture* scratch_ = nullptr;
     int scratchW_ = 0, scratchH_ = 0;

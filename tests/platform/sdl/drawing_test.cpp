@@ -185,6 +185,27 @@ TEST_F(DrawingTest, TintAndOpacityBlendOverWhatIsBeneath) {
     }
 }
 
+TEST_F(DrawingTest, OneImageKeepsNoTintFromItsLastUse) {
+    // The same image upright and turned, tinted and plain, in both orders:
+    // each copy shows its own tint only.
+    for (bool tintedFirst : {true, false}) {
+        SCOPED_TRACE(tintedFirst ? "tinted drawn first" : "plain drawn first");
+        start();
+        Sprite* upright = scene->addChild(Sprite::create("images/white.png"), tintedFirst ? 0 : 1);
+        upright->setPosition(30, 60);
+        upright->setColor({0, 0, 255});
+        upright->setOpacity(128);
+        Sprite* turned = scene->addChild(Sprite::create("images/white.png"), tintedFirst ? 1 : 0);
+        turned->setPosition(90, 60);
+        turned->setRotation(30);
+        expectProbes({{30, 60, {0, 0, 128}}, {90, 60, kWhite}});
+        upright->setColor(kWhite);
+        upright->setOpacity(255);
+        turned->setColor(kRed);
+        expectProbes({{30, 60, kWhite}, {90, 60, kRed}});
+    }
+}
+
 TEST_F(DrawingTest, ColourLayersBlendByTheirAlpha) {
     start();
     layer(scene, kBlue, 255);
