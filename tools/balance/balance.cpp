@@ -73,13 +73,24 @@ struct Finder {
 
 struct Result {
     int level = 0, goal = 0;
-    std::vector<int> scores, stars;
+    std::vector<int> scores, stars;  // the expert bot
     int wins = 0;
+    std::vector<int> casual, casualStars;  // the casual bot
+    int casualWins = 0;
+};
+
+// How a bot plays: an expert sees the longest link at once and spends its
+// items; a casual player thinks a while, settles for short links and never
+// spends anything.
+struct Style {
+    bool items = true;
+    double thinkSeconds = 0;
+    size_t maxChain = 49;
 };
 
 class Bot {
 public:
-    explicit Bot(engine::HeadlessRuntime& rt) : rt_(rt) {}
+    Bot(engine::HeadlessRuntime& rt, Style style) : rt_(rt), style_(style) {}
 
     // Plays one level to its end and returns the final score.
     int play(int level, long seed) {
@@ -100,13 +111,14 @@ public:
                 rt_.frame();
                 continue;
             }
-            if (g->ticksLeft < 120 && s.getInt("ShiJian") > 0) {
+            if (style_.items && g->ticksLeft < 120 && s.getInt("ShiJian") > 0) {
                 tap(80, 45);  // the time item
                 rt_.frame();
                 continue;
             }
             std::vector<int> chain = Finder(*g).longest();
-            if (chain.size() < 4 && s.getInt("ShiZi") > 0) {
+            if (chain.size() > style_.maxChain) chain.resize(style_.maxChain);
+            if (style_.items && chain.size() < 4 && s.getInt("ShiZi") > 0) {
                 tap(380, 45);  // arm the cross item, then touch the centre cell
                 rt_.frame();
                 tap(cellCentre(24).x, cellCentre(24).y);
@@ -118,6 +130,7 @@ public:
                 continue;
             }
             drag(chain);
+            if (style_.thinkSeconds > 0) rt_.advance(style_.thinkSeconds);
         }
         return OnlyOne::firstOnlyOne()->getmynumber();
     }
@@ -146,10 +159,11 @@ private:
         rt_.frame();
     }
     engine::HeadlessRuntime& rt_;
+    Style style_;
 };
 
 void chart(const std::vector<Result>& results, const std::string& file) {
-    const int W = 1200, H = 600, L = 80, R = 30, T = 50, B = 60;
+    const int W = 1280, H = 600, L = 80, R = 30, T = 50, B = 60;
     cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
     cairo_t* cr = cairo_create(surf);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -202,12 +216,19 @@ void chart(const std::vector<Result>& results, const std::string& file) {
     line(0.85, 0.2, 0.2, 2.5, [](const Result& r) { return static_cast<double>(r.goal); });
     line(0.95, 0.6, 0.2, 1, [](const Result& r) { return r.goal * 2.0; });
     line(0.2, 0.4, 0.85, 2.5, mean);
-    line(0.45, 0.7, 0.95, 1, [](const Result& r) { return static_cast<double>(*std::min_element(r.scores.begin(), r.scores.end())); });
+    auto casualMean = [](const Result& r) {
+        double s = 0;
+        for (int v : r.casual) s += v;
+        return r.casual.empty() ? 0.0 : s / static_cast<double>(r.casual.size());
+    };
+    line(0.2, 0.65, 0.3, 2.5, casualMean);
+    line(0.5, 0.8, 0.5, 1, [](const Result& r) { return static_cast<double>(*std::min_element(r.casual.begin(), r.casual.end())); });
     struct Key {
         const char* text;
         double r, g, b;
     } keys[] = {{"goal (1 star)", 0.85, 0.2, 0.2}, {"3 stars (twice the goal)", 0.95, 0.6, 0.2},
-                {"bot mean score", 0.2, 0.4, 0.85}, {"bot worst score", 0.45, 0.7, 0.95}};
+                {"expert bot, mean", 0.2, 0.4, 0.85}, {"casual bot, mean", 0.2, 0.65, 0.3},
+                {"casual bot, worst", 0.5, 0.8, 0.5}};
     double kx = L + 10;
     for (auto& k : keys) {
         cairo_set_source_rgb(cr, k.r, k.g, k.b);
@@ -216,7 +237,7 @@ void chart(const std::vector<Result>& results, const std::string& file) {
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
         cairo_move_to(cr, kx + 24, 28);
         cairo_show_text(cr, k.text);
-        kx += 230;
+        kx += 215;
     }
     cairo_move_to(cr, W / 2 - 20, H - 15);
     cairo_show_text(cr, "level");
@@ -261,45 +282,69 @@ int main(int argc, char** argv) {
             OnlyOne::resetForNewRun();
             GameApplication app;
             rt.launch(app);
-            int score = Bot(rt).play(level, s);
+            int score = Bot(rt, Style{}).play(level, s);
             res.scores.push_back(score);
             res.stars.push_back(rt.settings().getInt("guanA" + std::to_string(level), 0));
             if (score >= res.goal) ++res.wins;
         }
+        for (int s = 0; s < seeds; ++s) {
+            engine::HeadlessRuntime::Options o;
+            o.clockStart = 1700000000.0 + level * 1009 + s * 7919;
+            engine::HeadlessRuntime rt(o);
+            OnlyOne::resetForNewRun();
+            GameApplication app;
+            rt.launch(app);
+            int score = Bot(rt, Style{false, 1.5, 5}).play(level, s);
+            res.casual.push_back(score);
+            res.casualStars.push_back(rt.settings().getInt("guanA" + std::to_string(level), 0));
+            if (score >= res.goal) ++res.casualWins;
+        }
         std::fprintf(stderr, "level %d: goal %d, scores", level, res.goal);
         for (int v : res.scores) std::fprintf(stderr, " %d", v);
+        std::fprintf(stderr, "; casual");
+        for (int v : res.casual) std::fprintf(stderr, " %d", v);
         std::fprintf(stderr, "\n");
         results.push_back(res);
     }
     std::ofstream csv(out + "/balance.csv");
     std::ofstream md(out + "/balance.md");
-    csv << "level,goal,mean_score,worst_score,win_rate,mean_stars\n";
+    csv << "level,goal,expert_mean,expert_worst,expert_win_rate,expert_stars,casual_mean,casual_worst,casual_win_rate,"
+           "casual_stars\n";
     md << "# Level balance\n\n"
-       << "A simple bot played every level " << seeds << " times headless (`tools/balance`): it drags the longest "
-       << "link it can find, and spends the big gift pack's stock (the time item when the clock runs low, the "
-       << "cross item when no link of four exists). Regenerate with `build/tools/balance/balance --out docs` "
-       << "(a release build is quickest).\n\n![goal and bot scores per level](balance.png)\n\n"
-       << "| level | goal | mean score | worst score | win rate | mean stars |\n|---:|---:|---:|---:|---:|---:|\n";
-    int never = 0;
+       << "Two bots played every level " << seeds << " times each, headless, through the real touch input "
+       << "(`tools/balance`). The expert drags the longest link it can find the moment the board settles, and "
+       << "spends the big gift pack's stock (the time item when the clock runs low, the cross item when no link "
+       << "of four exists). The casual player thinks 1.5 s between links, drags at most five candies and spends "
+       << "nothing. Special masks cycle through 0, 1, 10 and 11. Regenerate with "
+       << "`build/tools/balance/balance --out docs` (a release build takes about a minute).\n\n"
+       << "![goal and bot scores per level](balance.png)\n\n"
+       << "| level | goal | expert mean | expert worst | expert wins | casual mean | casual worst | casual wins | "
+          "casual stars |\n|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    int never = 0, casualNever = 0;
+    auto avg = [](const std::vector<int>& v) {
+        double s = 0;
+        for (int x : v) s += x;
+        return v.empty() ? 0.0 : s / static_cast<double>(v.size());
+    };
     for (auto& r : results) {
-        double mean = 0, stars = 0;
-        for (int v : r.scores) mean += v;
-        for (int v : r.stars) stars += v;
-        mean /= static_cast<double>(r.scores.size());
-        stars /= static_cast<double>(r.stars.size());
+        double n = static_cast<double>(r.scores.size());
         int worst = *std::min_element(r.scores.begin(), r.scores.end());
-        double rate = static_cast<double>(r.wins) / static_cast<double>(r.scores.size());
+        int cworst = *std::min_element(r.casual.begin(), r.casual.end());
         if (r.wins == 0) ++never;
-        char buf[256];
-        std::snprintf(buf, sizeof buf, "%d,%d,%.0f,%d,%.2f,%.2f\n", r.level, r.goal, mean, worst, rate, stars);
+        if (r.casualWins == 0) ++casualNever;
+        char buf[320];
+        std::snprintf(buf, sizeof buf, "%d,%d,%.0f,%d,%.2f,%.2f,%.0f,%d,%.2f,%.2f\n", r.level, r.goal, avg(r.scores),
+                      worst, r.wins / n, avg(r.stars), avg(r.casual), cworst, r.casualWins / n, avg(r.casualStars));
         csv << buf;
-        std::snprintf(buf, sizeof buf, "| %d | %d | %.0f | %d | %.0f %% | %.1f |\n", r.level, r.goal, mean, worst,
-                      rate * 100, stars);
+        std::snprintf(buf, sizeof buf, "| %d | %d | %.0f | %d | %.0f %% | %.0f | %d | %.0f %% | %.1f |\n", r.level,
+                      r.goal, avg(r.scores), worst, r.wins / n * 100, avg(r.casual), cworst, r.casualWins / n * 100,
+                      avg(r.casualStars));
         md << buf;
     }
-    md << "\nLevels the bot never won: " << never << " of " << results.size() << ".\n";
+    md << "\nLevels the expert never won: " << never << " of " << results.size()
+       << ". Levels the casual player never won: " << casualNever << ".\n";
     chart(results, out + "/balance.png");
-    std::printf("balance: %zu levels, %d never won; wrote %s/balance.{csv,md,png}\n", results.size(), never,
-                out.c_str());
+    std::printf("balance: %zu levels, expert never won %d, casual never won %d; wrote %s/balance.{csv,md,png}\n",
+                results.size(), never, casualNever, out.c_str());
     return 0;
 }
