@@ -95,7 +95,9 @@ public:
 class Animate : public Interval {
 public:
     Animate(std::vector<std::string> images, float perFrame, bool restore)
-        : Interval(perFrame * static_cast<float>(images.size())), images_(std::move(images)), perFrame_(perFrame),
+        : Interval(perFrame * static_cast<float>(images.size())),
+          images_(std::move(images)),
+          perFrame_(perFrame),
           restore_(restore) {}
     void begin() override {
         sprite_ = dynamic_cast<Sprite*>(target_);
@@ -228,22 +230,44 @@ private:
 
 }  // namespace
 
-ActionPtr moveTo(float seconds, Vec2 to) { return std::make_unique<MoveTo>(seconds, to); }
-ActionPtr scaleTo(float seconds, float scale) { return std::make_unique<ScaleTo>(seconds, scale, scale); }
-ActionPtr scaleTo(float seconds, float sx, float sy) { return std::make_unique<ScaleTo>(seconds, sx, sy); }
-ActionPtr rotateTo(float seconds, float degrees) { return std::make_unique<RotateTo>(seconds, degrees); }
-ActionPtr fadeIn(float seconds) { return std::make_unique<FadeTo>(seconds, 255); }
-ActionPtr fadeOut(float seconds) { return std::make_unique<FadeTo>(seconds, 0); }
-ActionPtr delay(float seconds) { return std::make_unique<Delay>(seconds); }
+ActionPtr moveTo(float seconds, Vec2 to) {
+    return std::make_unique<MoveTo>(seconds, to);
+}
+ActionPtr scaleTo(float seconds, float scale) {
+    return std::make_unique<ScaleTo>(seconds, scale, scale);
+}
+ActionPtr scaleTo(float seconds, float sx, float sy) {
+    return std::make_unique<ScaleTo>(seconds, sx, sy);
+}
+ActionPtr rotateTo(float seconds, float degrees) {
+    return std::make_unique<RotateTo>(seconds, degrees);
+}
+ActionPtr fadeIn(float seconds) {
+    return std::make_unique<FadeTo>(seconds, 255);
+}
+ActionPtr fadeOut(float seconds) {
+    return std::make_unique<FadeTo>(seconds, 0);
+}
+ActionPtr delay(float seconds) {
+    return std::make_unique<Delay>(seconds);
+}
 ActionPtr animateFrames(std::vector<std::string> images, float seconds, bool restoreFirst) {
     return std::make_unique<Animate>(std::move(images), seconds, restoreFirst);
 }
 ActionPtr call(std::function<void()> fn) {
     return std::make_unique<Call>([fn = std::move(fn)](Node*) { fn(); });
 }
-ActionPtr callWithNode(std::function<void(Node*)> fn) { return std::make_unique<Call>(std::move(fn)); }
-ActionPtr sequence(std::vector<ActionPtr> steps) { return std::make_unique<Sequence>(std::move(steps)); }
-ActionPtr together(std::vector<ActionPtr> parts) { return std::make_unique<Together>(std::move(parts)); }
-ActionPtr repeatForever(ActionPtr action) { return std::make_unique<Forever>(std::move(action)); }
+ActionPtr callWithNode(std::function<void(Node*)> fn) {
+    return std::make_unique<Call>(std::move(fn));
+}
+ActionPtr sequence(std::vector<ActionPtr> steps) {
+    return std::make_unique<Sequence>(std::move(steps));
+}
+ActionPtr together(std::vector<ActionPtr> parts) {
+    return std::make_unique<Together>(std::move(parts));
+}
+ActionPtr repeatForever(ActionPtr action) {
+    return std::make_unique<Forever>(std::move(action));
+}
 
 }  // namespace engine

@@ -34,9 +34,7 @@ public:
 
     // The window view: made by the platform before launch, or by the game.
     bool hasView() const { return hasView_; }
-    void createView(const std::string& title, Size size) {
-        hasView_ = true, title_ = title, window_ = size;
-    }
+    void createView(const std::string& title, Size size) { hasView_ = true, title_ = title, window_ = size; }
     const std::string& viewTitle() const { return title_; }
     void setShowStats(bool show) { showStats_ = show; }
     bool showStats() const { return showStats_; }
@@ -105,6 +103,8 @@ private:
     std::vector<std::pair<Node*, std::weak_ptr<char>>> claimers_;
 };
 
-inline Director& director() { return Director::get(); }
+inline Director& director() {
+    return Director::get();
+}
 
 }  // namespace engine

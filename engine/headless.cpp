@@ -13,25 +13,37 @@ HeadlessRuntime::HeadlessRuntime(Options options) {
     Director::get().createView("", options.window);
 }
 
-HeadlessRuntime::~HeadlessRuntime() { Director::get().reset(); }
+HeadlessRuntime::~HeadlessRuntime() {
+    Director::get().reset();
+}
 
 bool HeadlessRuntime::launch(Application& app) {
     app_ = &app;
     return app.applicationDidFinishLaunching();
 }
 
-void HeadlessRuntime::runScene(std::unique_ptr<Scene> scene) { Director::get().runWithScene(std::move(scene)); }
+void HeadlessRuntime::runScene(std::unique_ptr<Scene> scene) {
+    Director::get().runWithScene(std::move(scene));
+}
 
-void HeadlessRuntime::frame() { Director::get().step(kFrame); }
+void HeadlessRuntime::frame() {
+    Director::get().step(kFrame);
+}
 
 void HeadlessRuntime::advance(double seconds) {
     long frames = std::max(1L, std::lround(seconds / kFrame));
     for (long i = 0; i < frames; ++i) frame();
 }
 
-void HeadlessRuntime::down(float x, float y) { Director::get().touch(TouchPhase::Began, {x, y}); }
-void HeadlessRuntime::move(float x, float y) { Director::get().touch(TouchPhase::Moved, {x, y}); }
-void HeadlessRuntime::up(float x, float y) { Director::get().touch(TouchPhase::Ended, {x, y}); }
+void HeadlessRuntime::down(float x, float y) {
+    Director::get().touch(TouchPhase::Began, {x, y});
+}
+void HeadlessRuntime::move(float x, float y) {
+    Director::get().touch(TouchPhase::Moved, {x, y});
+}
+void HeadlessRuntime::up(float x, float y) {
+    Director::get().touch(TouchPhase::Ended, {x, y});
+}
 
 void HeadlessRuntime::tap(float x, float y) {
     down(x, y);

@@ -37,9 +37,15 @@ struct Node::RunningAction {
 Node::Node() : life_(std::make_shared<char>(0)) {}
 Node::~Node() = default;
 
-void Node::markChanged() { ++g_changes; }
-long Node::changeCount() { return g_changes; }
-long Node::strayTimerCount() { return g_strayTimers; }
+void Node::markChanged() {
+    ++g_changes;
+}
+long Node::changeCount() {
+    return g_changes;
+}
+long Node::strayTimerCount() {
+    return g_strayTimers;
+}
 
 void Node::releaseRemoved() {
     // Destroying a node can release more nodes (none of ours do, but be safe).
@@ -210,7 +216,9 @@ Affine Node::nodeToWorld() const {
     return m;
 }
 
-Vec2 Node::toNodeSpace(Vec2 worldPoint) const { return nodeToWorld().inverse().apply(worldPoint); }
+Vec2 Node::toNodeSpace(Vec2 worldPoint) const {
+    return nodeToWorld().inverse().apply(worldPoint);
+}
 
 Rect Node::worldBounds() const {
     Affine m = nodeToWorld();
@@ -241,9 +249,13 @@ void Node::stopAllActions() {
     actions_.clear();
 }
 
-int Node::runningActions() const { return static_cast<int>(actions_.size()); }
+int Node::runningActions() const {
+    return static_cast<int>(actions_.size());
+}
 
-bool Node::hasLiveness() const { return !actions_.empty(); }
+bool Node::hasLiveness() const {
+    return !actions_.empty();
+}
 
 void Node::stepActions(double dt, long frame) {
     if (actions_.empty()) return;
@@ -323,7 +335,9 @@ void Node::stepTimers(double dt, long frame) {
 
 // ---- touch and drawing ----
 
-void Node::setTouchHandlers(TouchHandlers handlers) { touch_ = std::make_unique<TouchHandlers>(std::move(handlers)); }
+void Node::setTouchHandlers(TouchHandlers handlers) {
+    touch_ = std::make_unique<TouchHandlers>(std::move(handlers));
+}
 
 void Node::visit(Renderer& renderer, const Affine& parentToWorld) {
     if (!visible_) return;
@@ -337,7 +351,11 @@ void Node::visit(Renderer& renderer, const Affine& parentToWorld) {
 
 // ---- layers and scenes ----
 
-Layer::Layer() { setContentSize(Director::get().windowSize()); }
-Scene::Scene() { setContentSize(Director::get().windowSize()); }
+Layer::Layer() {
+    setContentSize(Director::get().windowSize());
+}
+Scene::Scene() {
+    setContentSize(Director::get().windowSize());
+}
 
 }  // namespace engine

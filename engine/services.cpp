@@ -58,7 +58,9 @@ void MemorySettings::write(const std::string& key, SettingValue value) {
         values_.insert(it, {key, value});
 }
 
-std::vector<std::pair<std::string, SettingValue>> MemorySettings::all() { return values_; }
+std::vector<std::pair<std::string, SettingValue>> MemorySettings::all() {
+    return values_;
+}
 
 // ---- text ----
 
@@ -136,10 +138,18 @@ std::vector<std::string> takeLogLines() {
     return out;
 }
 
-void setLogEcho(bool echo) { g_logEcho = echo; }
+void setLogEcho(bool echo) {
+    g_logEcho = echo;
+}
 
-void setAssetRoot(const std::string& dir) { rootDir() = dir; }
-const std::string& assetRoot() { return rootDir(); }
-std::string assetPath(const std::string& relative) { return rootDir() + "/" + relative; }
+void setAssetRoot(const std::string& dir) {
+    rootDir() = dir;
+}
+const std::string& assetRoot() {
+    return rootDir();
+}
+std::string assetPath(const std::string& relative) {
+    return rootDir() + "/" + relative;
+}
 
 }  // namespace engine

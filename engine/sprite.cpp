@@ -43,9 +43,13 @@ SpriteFrame SpriteFrame::whole(const std::string& path) {
     return {&t, {0, 0, static_cast<float>(t.width), static_cast<float>(t.height)}};
 }
 
-SpriteFrame SpriteFrame::cut(const std::string& path, Rect rect) { return {&engine::texture(path), rect}; }
+SpriteFrame SpriteFrame::cut(const std::string& path, Rect rect) {
+    return {&engine::texture(path), rect};
+}
 
-std::unique_ptr<Sprite> Sprite::create(const std::string& image) { return create(SpriteFrame::whole(image)); }
+std::unique_ptr<Sprite> Sprite::create(const std::string& image) {
+    return create(SpriteFrame::whole(image));
+}
 
 std::unique_ptr<Sprite> Sprite::create(const SpriteFrame& frame) {
     auto s = std::make_unique<Sprite>();
@@ -61,8 +65,8 @@ void Sprite::setFrame(const SpriteFrame& frame) {
 
 void Sprite::draw(Renderer& renderer, const Affine& toWorld) {
     if (!frame_.texture || frame_.rect.width <= 0 || frame_.rect.height <= 0) return;
-    renderer.drawImage(*frame_.texture, frame_.rect, contentSize(), toWorld,
-                       {color(), static_cast<uint8_t>(opacity())}, Blend::Normal);
+    renderer.drawImage(*frame_.texture, frame_.rect, contentSize(), toWorld, {color(), static_cast<uint8_t>(opacity())},
+                       Blend::Normal);
 }
 
 }  // namespace engine

@@ -37,9 +37,12 @@ int main(int argc, char** argv) {
     bool offscreen = false;
     int quads = 100;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atof(argv[++i]);
-        else if (!std::strcmp(argv[i], "--offscreen")) offscreen = true;
-        else if (!std::strcmp(argv[i], "--quads") && i + 1 < argc) quads = std::atoi(argv[++i]);
+        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
+            seconds = std::atof(argv[++i]);
+        else if (!std::strcmp(argv[i], "--offscreen"))
+            offscreen = true;
+        else if (!std::strcmp(argv[i], "--quads") && i + 1 < argc)
+            quads = std::atoi(argv[++i]);
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "floor: %s\n", SDL_GetError());
@@ -104,8 +107,10 @@ int main(int argc, char** argv) {
         if (std::chrono::duration<double>(t1 - loopStart).count() >= seconds) break;
         next += interval;
         auto now = Clock::now();
-        if (next > now) SDL_Delay(static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count()));
-        else next = now;
+        if (next > now)
+            SDL_Delay(static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count()));
+        else
+            next = now;
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(r, &info);

@@ -13,5 +13,9 @@ bool GameApplication::applicationDidFinishLaunching() {
 }
 
 // Sound is left alone either way.
-void GameApplication::applicationDidEnterBackground() { engine::director().stopAnimation(); }
-void GameApplication::applicationWillEnterForeground() { engine::director().startAnimation(); }
+void GameApplication::applicationDidEnterBackground() {
+    engine::director().stopAnimation();
+}
+void GameApplication::applicationWillEnterForeground() {
+    engine::director().startAnimation();
+}

@@ -23,7 +23,7 @@
 namespace {
 
 bool isDir(const std::string& p) {
-    struct stat st{};
+    struct stat st {};
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -43,7 +43,8 @@ std::string findAssets(const std::string& given, std::string& error) {
         error = "asset folder " + given + " has no images/ and musics/";
         return "";
     }
-    for (const std::string& dir : {exeDir() + "/assets", exeDir() + "/../share/sweetlink", std::string(SWEETLINK_INSTALL_ASSETS)})
+    for (const std::string& dir :
+         {exeDir() + "/assets", exeDir() + "/../share/sweetlink", std::string(SWEETLINK_INSTALL_ASSETS)})
         if (isDir(dir + "/images") && isDir(dir + "/musics")) return dir;
     error = "cannot find the game's images/ and musics/ next to the binary or in " SWEETLINK_INSTALL_ASSETS
             " (use --assets DIR)";

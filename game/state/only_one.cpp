@@ -18,4 +18,6 @@ OnlyOne* OnlyOne::firstOnlyOne() {
     return lastOnlyOne;
 }
 
-void OnlyOne::resetForNewRun() { *firstOnlyOne() = OnlyOne(); }
+void OnlyOne::resetForNewRun() {
+    *firstOnlyOne() = OnlyOne();
+}

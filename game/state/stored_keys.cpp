@@ -5,8 +5,12 @@
 
 #include "engine/services.h"
 
-std::string guanKey(int level) { return "guan" + std::to_string(level); }
-std::string guanAKey(int level) { return "guanA" + std::to_string(level); }
+std::string guanKey(int level) {
+    return "guan" + std::to_string(level);
+}
+std::string guanAKey(int level) {
+    return "guanA" + std::to_string(level);
+}
 
 void playEffect(const char* file) {
     if (engine::settings().getBool("music", true)) engine::audio().playEffect(file);

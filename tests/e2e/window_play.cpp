@@ -25,7 +25,7 @@ namespace {
 std::string g_binary, g_tmp;
 
 bool exists(const std::string& p) {
-    struct stat st{};
+    struct stat st {};
     return stat(p.c_str(), &st) == 0;
 }
 
@@ -78,21 +78,21 @@ public:
     // Window points (origin lower left) to X11 pixels (origin top left).
     std::string at(double x, double y) const {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%d %d", static_cast<int>(std::lround(x)), static_cast<int>(std::lround(h_ - y)));
+        std::snprintf(buf, sizeof buf, "%d %d", static_cast<int>(std::lround(x)),
+                      static_cast<int>(std::lround(h_ - y)));
         return buf;
     }
-    void click(double x, double y) {
-        run("xdotool mousemove --window " + window_ + " " + at(x, y) + " click 1");
-    }
+    void click(double x, double y) { run("xdotool mousemove --window " + window_ + " " + at(x, y) + " click 1"); }
     void drag(const std::vector<std::pair<double, double>>& pts) {
-        std::string cmd = "xdotool mousemove --window " + window_ + " " + at(pts[0].first, pts[0].second) +
-                          " mousedown 1";
+        std::string cmd =
+            "xdotool mousemove --window " + window_ + " " + at(pts[0].first, pts[0].second) + " mousedown 1";
         for (size_t i = 1; i < pts.size(); ++i) {
             // Several small steps between cells, as a finger moves.
             auto [x0, y0] = pts[i - 1];
             auto [x1, y1] = pts[i];
             for (int k = 1; k <= 4; ++k)
-                cmd += " sleep 0.03 mousemove --window " + window_ + " " + at(x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4);
+                cmd += " sleep 0.03 mousemove --window " + window_ + " " +
+                       at(x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4);
         }
         cmd += " sleep 0.05 mouseup 1";
         run(cmd);
@@ -218,9 +218,8 @@ TEST(RealWindow, PlayThroughTitleMapLevelPauseAndBack) {
     g.drag({{400, 300}, {300, 300}, {200, 300}});
     g.pause(0.5);
     d = g.dump();
-    const JsonValue* page1 = findNode(d["tree"], [](const JsonValue& n) {
-        return n.has("image") && n["image"].s == "images/level/bj.png";
-    });
+    const JsonValue* page1 =
+        findNode(d["tree"], [](const JsonValue& n) { return n.has("image") && n["image"].s == "images/level/bj.png"; });
     ASSERT_NE(page1, nullptr);
     EXPECT_NEAR((*page1)["x"].num(), -480, 1);
     g.drag({{100, 300}, {200, 300}, {300, 300}});
@@ -228,7 +227,8 @@ TEST(RealWindow, PlayThroughTitleMapLevelPauseAndBack) {
 
     d = g.dump();
     const JsonValue* level1 = findNode(d["tree"], [](const JsonValue& n) {
-        return n.has("type") && n["type"].s == "button" && n["tag"].integer() == 1 && n["image"].s == "images/level/Guan_1.png";
+        return n.has("type") && n["type"].s == "button" && n["tag"].integer() == 1 &&
+               n["image"].s == "images/level/Guan_1.png";
     });
     ASSERT_NE(level1, nullptr);
     auto [lx, ly] = centre(*level1);

@@ -179,7 +179,8 @@ TEST_F(EngineTest, IntervalTimerKeepsRemainderAtAnyFrameRate) {
         Scene* sc = s.get();
         Director::get().runWithScene(std::move(s));
         int calls = 0;
-        sc->schedule("tick", [&](float) { ++calls; }, 0.05f);
+        sc->schedule(
+            "tick", [&](float) { ++calls; }, 0.05f);
         long frames = std::lround(10.0 / dt);
         for (long i = 0; i < frames; ++i) Director::get().step(dt);
         EXPECT_NEAR(calls, 200, 1) << "dt " << dt;
@@ -188,8 +189,10 @@ TEST_F(EngineTest, IntervalTimerKeepsRemainderAtAnyFrameRate) {
 
 TEST_F(EngineTest, ReschedulingUpdatesIntervalAndLongFramesAreCapped) {
     int calls = 0;
-    scene->schedule("tick", [&](float) { ++calls; }, 0.05f);
-    scene->schedule("tick", [&](float) { calls += 100; }, 0.1f);  // same name: interval only
+    scene->schedule(
+        "tick", [&](float) { ++calls; }, 0.05f);
+    scene->schedule(
+        "tick", [&](float) { calls += 100; }, 0.1f);  // same name: interval only
     rt->advance(1.0);
     EXPECT_EQ(calls, 10);
     calls = 0;
@@ -285,7 +288,8 @@ TEST_F(EngineTest, NodeRemovedInItsOwnCallbackStaysValidUntilItReturns) {
 TEST_F(EngineTest, SceneReplacedFromHandlerIsReleasedAfterTheTransition) {
     Handle<Node> oldChild(scene->addChild(Node::create(), 0, 1));
     int ticks = 0;
-    scene->schedule("t", [&](float) { ++ticks; }, 0);
+    scene->schedule(
+        "t", [&](float) { ++ticks; }, 0);
     auto next = Scene::create();
     Scene* nextRaw = next.get();
     auto m = Menu::create();
@@ -311,7 +315,8 @@ TEST_F(EngineTest, SceneReplacedFromHandlerIsReleasedAfterTheTransition) {
 TEST_F(EngineTest, RemovalEndsActionsAndTimers) {
     Node* n = scene->addChild(Node::create());
     int fired = 0;
-    n->schedule("t", [&](float) { ++fired; }, 0);
+    n->schedule(
+        "t", [&](float) { ++fired; }, 0);
     n->runAction(seq(delay(0.1f), call([&] { fired += 100; })));
     n->removeFromParent();
     rt->advance(0.5);
@@ -319,7 +324,8 @@ TEST_F(EngineTest, RemovalEndsActionsAndTimers) {
 }
 
 TEST_F(EngineTest, IdleSceneReportsNextTimerAndNoChange) {
-    scene->schedule("t", [](float) {}, 0.5f);
+    scene->schedule(
+        "t", [](float) {}, 0.5f);
     rt->frame();
     rt->frame();
     EXPECT_FALSE(Director::get().frameChanged());

@@ -1,8 +1,9 @@
 // The script runner: its errors and the shape of its dump.
+#include "game/app/script.h"
+
 #include <gtest/gtest.h>
 
 #include "game/app/command_line.h"
-#include "game/app/script.h"
 #include "game_harness.h"
 #include "json_value.h"
 
@@ -116,8 +117,8 @@ TEST(CommandLine, ErrorsAreOneLine) {
         EXPECT_EQ(err, c.error);
     }
     std::vector<char*> ok{const_cast<char*>("sweetlink"), const_cast<char*>("--headless"),
-                          const_cast<char*>("--window"), const_cast<char*>("720x1280"),
-                          const_cast<char*>("--time"), const_cast<char*>("1700000000")};
+                          const_cast<char*>("--window"),  const_cast<char*>("720x1280"),
+                          const_cast<char*>("--time"),    const_cast<char*>("1700000000")};
     std::string err;
     auto c = parseCommandLine(static_cast<int>(ok.size()), ok.data(), err);
     ASSERT_TRUE(c);

@@ -30,7 +30,9 @@ GameHarness::GameHarness(Options o) {
     }
 }
 
-GameHarness::~GameHarness() { runtime.reset(); }
+GameHarness::~GameHarness() {
+    runtime.reset();
+}
 
 engine::Node* GameHarness::screen() {
     auto* s = scene();
@@ -38,7 +40,9 @@ engine::Node* GameHarness::screen() {
     return s->children().front();
 }
 
-Games* GameHarness::games() { return dynamic_cast<Games*>(screen()); }
+Games* GameHarness::games() {
+    return dynamic_cast<Games*>(screen());
+}
 
 void GameHarness::playLevel(int n, int mask) {
     startLevelNow(n, mask);

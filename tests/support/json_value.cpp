@@ -29,14 +29,18 @@ struct Parser {
             if (t[i] == '\\') {
                 ++i;
                 char c = t[i++];
-                if (c == 'n') out += '\n';
-                else if (c == 't') out += '\t';
-                else if (c == 'r') out += '\r';
+                if (c == 'n')
+                    out += '\n';
+                else if (c == 't')
+                    out += '\t';
+                else if (c == 'r')
+                    out += '\r';
                 else if (c == 'u') {
                     int code = std::stoi(t.substr(i, 4), nullptr, 16);
                     i += 4;
                     out += static_cast<char>(code);  // tests only meet ASCII escapes
-                } else out += c;
+                } else
+                    out += c;
             } else {
                 out += t[i++];
             }
@@ -62,8 +66,14 @@ struct Parser {
                 if (t[i++] != ':') fail("expected :");
                 v.o[k] = value();
                 ws();
-                if (t[i] == ',') { ++i; continue; }
-                if (t[i] == '}') { ++i; break; }
+                if (t[i] == ',') {
+                    ++i;
+                    continue;
+                }
+                if (t[i] == '}') {
+                    ++i;
+                    break;
+                }
                 fail("expected , or }");
             }
         } else if (c == '[') {
@@ -74,8 +84,14 @@ struct Parser {
             for (;;) {
                 v.a.push_back(value());
                 ws();
-                if (t[i] == ',') { ++i; continue; }
-                if (t[i] == ']') { ++i; break; }
+                if (t[i] == ',') {
+                    ++i;
+                    continue;
+                }
+                if (t[i] == ']') {
+                    ++i;
+                    break;
+                }
                 fail("expected , or ]");
             }
         } else if (c == '"') {

@@ -33,7 +33,8 @@ void writePngData(const std::string& path, int w, int h, const std::vector<uint8
     std::vector<uint8_t> raw;
     for (int y = 0; y < h; ++y) {
         raw.push_back(0);
-        raw.insert(raw.end(), rgba.begin() + static_cast<long>(y) * w * 4, rgba.begin() + static_cast<long>(y + 1) * w * 4);
+        raw.insert(raw.end(), rgba.begin() + static_cast<long>(y) * w * 4,
+                   rgba.begin() + static_cast<long>(y + 1) * w * 4);
     }
     std::vector<uint8_t> z = {0x78, 0x01};
     size_t pos = 0;
@@ -76,6 +77,8 @@ TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }
-std::string TempDir::file(const std::string& name) const { return path_ + "/" + name; }
+std::string TempDir::file(const std::string& name) const {
+    return path_ + "/" + name;
+}
 
 }  // namespace fixture

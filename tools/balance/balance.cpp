@@ -203,8 +203,10 @@ void chart(const std::vector<Result>& results, const std::string& file) {
         cairo_set_line_width(cr, width);
         for (size_t i = 0; i < results.size(); ++i) {
             double x = X(results[i].level), y = Y(value(results[i]));
-            if (i == 0) cairo_move_to(cr, x, y);
-            else cairo_line_to(cr, x, y);
+            if (i == 0)
+                cairo_move_to(cr, x, y);
+            else
+                cairo_line_to(cr, x, y);
         }
         cairo_stroke(cr);
     };
@@ -222,12 +224,15 @@ void chart(const std::vector<Result>& results, const std::string& file) {
         return r.casual.empty() ? 0.0 : s / static_cast<double>(r.casual.size());
     };
     line(0.2, 0.65, 0.3, 2.5, casualMean);
-    line(0.5, 0.8, 0.5, 1, [](const Result& r) { return static_cast<double>(*std::min_element(r.casual.begin(), r.casual.end())); });
+    line(0.5, 0.8, 0.5, 1,
+         [](const Result& r) { return static_cast<double>(*std::min_element(r.casual.begin(), r.casual.end())); });
     struct Key {
         const char* text;
         double r, g, b;
-    } keys[] = {{"goal (1 star)", 0.85, 0.2, 0.2}, {"3 stars (twice the goal)", 0.95, 0.6, 0.2},
-                {"expert bot, mean", 0.2, 0.4, 0.85}, {"casual bot, mean", 0.2, 0.65, 0.3},
+    } keys[] = {{"goal (1 star)", 0.85, 0.2, 0.2},
+                {"3 stars (twice the goal)", 0.95, 0.6, 0.2},
+                {"expert bot, mean", 0.2, 0.4, 0.85},
+                {"casual bot, mean", 0.2, 0.65, 0.3},
                 {"casual bot, worst", 0.5, 0.8, 0.5}};
     double kx = L + 10;
     for (auto& k : keys) {

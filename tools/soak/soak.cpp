@@ -96,8 +96,9 @@ public:
         if (g->ticksLeft < -1 || g->ticksLeft > 1000 + 12 * level) return "the clock left its range";
         for (int i = 0; i < 49; ++i) {
             int k = g->kinds[i / 7][i % 7], s = g->specials[i / 7][i % 7];
-            if (!validSpecial(k, s)) return "cell " + std::to_string(i) + " holds kind " + std::to_string(k) +
-                                               " with special " + std::to_string(s);
+            if (!validSpecial(k, s))
+                return "cell " + std::to_string(i) + " holds kind " + std::to_string(k) + " with special " +
+                       std::to_string(s);
         }
         // The link path: distinct marked cells, then only empty entries.
         bool ended = false;
@@ -188,7 +189,8 @@ public:
             for (auto* n : all)
                 if (auto* b = dynamic_cast<engine::Button*>(n); b && b->enabled() && b->visible()) buttons.push_back(b);
             if (!buttons.empty()) {
-                engine::Rect r = buttons[static_cast<size_t>(dice_.below(static_cast<int>(buttons.size())))]->worldBounds();
+                engine::Rect r =
+                    buttons[static_cast<size_t>(dice_.below(static_cast<int>(buttons.size())))]->worldBounds();
                 return "tap " + pt(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
             }
         }
@@ -293,11 +295,12 @@ public:
                      static_cast<unsigned long long>(seed_), engine::director().frame(), engine::director().time(),
                      fault.c_str());
         char head[256];
-        std::snprintf(head, sizeof head,
-                      "# soak seed %llu; replay on a fresh settings file with:\n"
-                      "#   sweetlink --headless --window %dx%d --time %lld --settings /tmp/fresh.sqlite3 --script FILE\n",
-                      static_cast<unsigned long long>(seed_), static_cast<int>(window_.width),
-                      static_cast<int>(window_.height), static_cast<long long>(o.clockStart));
+        std::snprintf(
+            head, sizeof head,
+            "# soak seed %llu; replay on a fresh settings file with:\n"
+            "#   sweetlink --headless --window %dx%d --time %lld --settings /tmp/fresh.sqlite3 --script FILE\n",
+            static_cast<unsigned long long>(seed_), static_cast<int>(window_.width), static_cast<int>(window_.height),
+            static_cast<long long>(o.clockStart));
         std::string script = head;
         for (auto& c : history_) script += c + "\n";
         std::fprintf(stderr, "last commands:\n");
@@ -337,10 +340,14 @@ int main(int argc, char** argv) {
             }
             return std::string(argv[++i]);
         };
-        if (a == "--hours") hours = std::atof(need().c_str());
-        else if (a == "--seed") seed = std::strtoull(need().c_str(), nullptr, 10);
-        else if (a == "--assets") assets = need();
-        else if (a == "--out") out = need();
+        if (a == "--hours")
+            hours = std::atof(need().c_str());
+        else if (a == "--seed")
+            seed = std::strtoull(need().c_str(), nullptr, 10);
+        else if (a == "--assets")
+            assets = need();
+        else if (a == "--out")
+            out = need();
         else if (a == "--window") {
             std::string v = need();
             int w = 0, h = 0;
