@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--quads") && i + 1 < argc)
             quads = std::atoi(argv[++i]);
     }
+    // The software renderer presents through X's framebuffer, not through OpenGL.
+    if (const char* d = SDL_GetHint(SDL_HINT_RENDER_DRIVER); d && !std::strcmp(d, "software"))
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "floor: %s\n", SDL_GetError());
         return 1;

@@ -87,6 +87,7 @@ public:
 
 private:
     std::vector<double> update_, draw_;
+    long long firstFrameUnixMs_ = 0;
 };
 
 }  // namespace engine::sdl

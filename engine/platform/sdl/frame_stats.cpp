@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 
@@ -34,13 +35,19 @@ std::string summary(std::vector<double> v) {
 }  // namespace
 
 void FrameStats::addFrame(double updateMs, double drawMs) {
+    // The wall clock of the first frame, so that a launcher can tell the startup time.
+    if (update_.empty())
+        firstFrameUnixMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
     update_.push_back(updateMs);
     draw_.push_back(drawMs);
 }
 
 std::string FrameStats::json() const {
     return "{\"frames\": " + std::to_string(update_.size()) + ", \"update_ms\": " + summary(update_) +
-           ", \"draw_ms\": " + summary(draw_) + ", \"peak_rss_kib\": " + std::to_string(peakResidentKiB()) + "}\n";
+           ", \"draw_ms\": " + summary(draw_) + ", \"peak_rss_kib\": " + std::to_string(peakResidentKiB()) +
+           ", \"first_frame_unix_ms\": " + std::to_string(firstFrameUnixMs_) + "}\n";
 }
 
 bool FrameStats::writeJson(const std::string& path) const {

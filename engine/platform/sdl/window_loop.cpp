@@ -315,6 +315,10 @@ int runWindow(Application& app, const DesktopOptions& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // With the software renderer, present through X's own framebuffer: the
+    // default would load OpenGL just to show the finished frame (90 MiB).
+    if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER); driver && std::string(driver) == "software")
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "sweetlink: cannot start the video system: %s\n", SDL_GetError());
         return 1;
