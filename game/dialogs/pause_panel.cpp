@@ -3,6 +3,7 @@
 // thrown away on continue.
 #include "engine/actions.h"
 #include "engine/services.h"
+#include "game/app/button_feedback.h"
 #include "game/board/games.h"
 #include "game/dialogs/tan_kuang.h"
 #include "game/state/stored_keys.h"
@@ -16,20 +17,6 @@ constexpr int kEffectsOnTag = -100;
 constexpr int kEffectsOffTag = 100;
 constexpr int kLoopOnTag = -200;
 constexpr int kLoopOffTag = 200;
-constexpr int kSwitchTop = 4;
-constexpr int kSwitchBeneath = 3;
-
-// The button of the current state lies on top and reacts; its partner waits beneath.
-void showOnTop(engine::Button* top, engine::Button* beneath) {
-    top->setZ(kSwitchTop);
-    top->setEnabled(true);
-    beneath->setZ(kSwitchBeneath);
-    beneath->setEnabled(false);
-}
-
-engine::ActionPtr pulse(float half) {
-    return engine::seq(engine::scaleTo(half, 1.25f), engine::scaleTo(half, 1.0f));
-}
 }  // namespace
 
 void Games::menuStop(engine::Button* sender) {
@@ -39,7 +26,7 @@ void Games::menuStop(engine::Button* sender) {
     playEffect(kClick);
     paused = 1;
     hudMenu->setEnabled(false);
-    if (sender) sender->runAction(pulse(0.2f));
+    if (sender) sender->runAction(pressPulse(0.2f));
 
     auto curtainSprite = engine::Sprite::create("images/tankuang/mu.png");
     curtainSprite->setAnchor(0, 0);
@@ -74,9 +61,9 @@ void Games::menuStop(engine::Button* sender) {
         auto* onButton = addButton(onImage, onImage, onSwitch, at, kSwitchTop, onTag);
         auto* offButton = addButton(offImage, offImage, onSwitch, at, kSwitchTop, -onTag);
         if (on) {
-            showOnTop(onButton, offButton);
+            showSwitchOnTop(onButton, offButton);
         } else {
-            showOnTop(offButton, onButton);
+            showSwitchOnTop(offButton, onButton);
         }
     };
     addSwitch("images/tankuang/music.png", "images/tankuang/musicclose.png", {180, 280}, kEffectsOnTag,
@@ -119,9 +106,9 @@ void Games::muli(engine::Button* sender) {
         default:
             return;
     }
-    sender->runAction(pulse(0.05f));
+    sender->runAction(pressPulse(0.05f));
     if (partner) {
-        partner->runAction(pulse(0.05f));
-        showOnTop(partner, sender);
+        partner->runAction(pressPulse(0.05f));
+        showSwitchOnTop(partner, sender);
     }
 }

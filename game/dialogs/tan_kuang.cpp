@@ -7,6 +7,7 @@
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/services.h"
+#include "game/app/button_feedback.h"
 #include "game/app/no_touch_layer.h"
 #include "game/app/screen_fitting.h"
 #include "game/board/games.h"
@@ -34,7 +35,7 @@ std::unique_ptr<engine::NumberLabel> numberLabel(int value) {
 }
 
 void pulse(engine::Button* sender) {
-    if (sender) sender->runAction(engine::seq(engine::scaleTo(0.2f, 1.25f), engine::scaleTo(0.2f, 1.0f)));
+    if (sender) sender->runAction(pressPulse());
 }
 
 // ---- the intro ----

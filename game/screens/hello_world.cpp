@@ -3,6 +3,7 @@
 #include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/services.h"
+#include "game/app/button_feedback.h"
 #include "game/app/screen_fitting.h"
 #include "game/screens/level.h"
 #include "game/screens/xinshou_yindao.h"
@@ -11,26 +12,12 @@
 namespace {
 constexpr const char* kLoopMusic = "musics/lisent.mp3";
 constexpr const char* kClick = "musics/menu.mp3";
-constexpr int kSwitchTop = 4;
-constexpr int kSwitchBeneath = 3;
 constexpr float kSwitchLock = 0.4f;
-
-// The switch button shown now lies on top and reacts; its partner waits beneath.
-void showOnTop(engine::Button* top, engine::Button* beneath) {
-    top->setZ(kSwitchTop);
-    top->setEnabled(true);
-    beneath->setZ(kSwitchBeneath);
-    beneath->setEnabled(false);
-}
 
 // Half a turn per step, so the light keeps turning one way.
 engine::ActionPtr endlessSpin(float secondsPerHalfTurn) {
     return engine::repeatForever(
         engine::seq(engine::rotateTo(secondsPerHalfTurn, 180), engine::rotateTo(secondsPerHalfTurn, 360)));
-}
-
-engine::ActionPtr pulse() {
-    return engine::seq(engine::scaleTo(0.2f, 1.25f), engine::scaleTo(0.2f, 1.0f));
 }
 }  // namespace
 
@@ -107,7 +94,7 @@ void HelloWorld::addSwitch(int onTag, const char* onImage, const char* offImage,
     off->setPosition(at);
     off->setEnabled(false);
     auto* offButton = titleMenu->addChild(std::move(off), kSwitchBeneath, -onTag);
-    if (!flagOn) showOnTop(offButton, onButton);
+    if (!flagOn) showSwitchOnTop(offButton, onButton);
 }
 
 void HelloWorld::menuDown1(engine::Button*) {
@@ -129,9 +116,9 @@ void HelloWorld::menuDown2(engine::Button* button) {
     auto* pressed = dynamic_cast<engine::Button*>(titleMenu->getChildByTag(tag));
     auto* partner = dynamic_cast<engine::Button*>(titleMenu->getChildByTag(-tag));
     if (pressed && partner) {
-        pressed->runAction(pulse());
-        partner->runAction(pulse());
-        showOnTop(partner, pressed);
+        pressed->runAction(pressPulse());
+        partner->runAction(pressPulse());
+        showSwitchOnTop(partner, pressed);
     }
     titleBackground->runAction(engine::seq(engine::delay(kSwitchLock), engine::call([this] { funccal(); })));
 

@@ -1,0 +1,15 @@
+// How the game's buttons answer a press: the pulse, and the two-state
+// switches whose current button lies on top.
+#pragma once
+
+#include "engine/actions.h"
+#include "engine/button.h"
+
+constexpr int kSwitchTop = 4;
+constexpr int kSwitchBeneath = 3;
+
+// Scale to 1.25 and back to 1.0, `half` seconds each way.
+engine::ActionPtr pressPulse(float half = 0.2f);
+
+// The button of the current state lies on top and reacts; its partner waits beneath.
+void showSwitchOnTop(engine::Button* top, engine::Button* beneath);
