@@ -206,13 +206,18 @@ void Games::onTouchMoved(const engine::Touch& touch) {
 
 void Games::onTouchEnded(const engine::Touch&) {
     if (busy == 1) return;
+    clearLinkOrLetGo();
+    model.clearPath();
+}
+
+// A finished link of two or more candies is cleared; a lone candy is let go.
+void Games::clearLinkOrLetGo() {
     if (quOne() == 1) {
         removeSprite();
     } else {
         stripAll();
         model.clearMarks();
     }
-    model.clearPath();
 }
 
 void Games::goCome(int x, int y) {
@@ -250,12 +255,7 @@ void Games::goCome(int x, int y) {
             logPath();
             break;
         case Move::Close:
-            if (quOne() == 1) {
-                removeSprite();
-            } else {
-                stripAll();
-                model.clearMarks();
-            }
+            clearLinkOrLetGo();
             model.clearPath();
             logPath();
             break;

@@ -93,6 +93,7 @@ public:
     void addBubble(int tag);
     void stripCandy(int tag);
     void stripAll();
+    void clearLinkOrLetGo();
     void logPath() const;
     void endLevel();
     void addBeam(int c, int r, bool horizontal);
