@@ -9,11 +9,11 @@ namespace engine {
 
 namespace {
 // The glow's look: a warm centre that streams out and fades.
-constexpr float kRate = 140;  // particles per second
-constexpr int kMaxParticles = 120;
+constexpr float kRate = 60;  // particles per second
+constexpr int kMaxParticles = 60;
 constexpr float kLife = 0.8f, kLifeVar = 0.3f;
 constexpr float kSpeed = 20, kSpeedVar = 5;
-constexpr float kSize = 30, kSizeVar = 10;
+constexpr float kSize = 24, kSizeVar = 8;
 constexpr Color3 kStart{255, 170, 60};
 uint32_t g_emitters = 0;
 }  // namespace

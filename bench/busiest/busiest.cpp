@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
             auto t2 = Clock::now();
             update.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             draw.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+            if (std::getenv("BUSIEST_TRACE") && round == 2)
+                std::fprintf(stderr, "frame %2d draw %.2f ms\n", f, draw.back());
+            if (const char* shot = std::getenv("BUSIEST_SHOT"); shot && round == 0 && f == 11) screen.savePng(shot);
             QuadCounter count;
             engine::director().draw(count);
             busiestQuads = std::max(busiestQuads, count.quads);
