@@ -312,6 +312,19 @@ TEST_F(EngineTest, SceneReplacedFromHandlerIsReleasedAfterTheTransition) {
     EXPECT_EQ(oldChild.get(), nullptr);
 }
 
+// A transient picture ends its sequence by removing itself and then telling
+// the screen it is done: the steps after the removal still run.
+TEST_F(EngineTest, StepsAfterASelfRemovalInTheSameSequenceStillRun) {
+    Node* n = scene->addChild(Node::create());
+    bool told = false;
+    n->runAction(
+        seq(delay(0.1f), callWithNode([](Node* self) { self->removeFromParent(); }), call([&] { told = true; })));
+    Handle<Node> handle(n);
+    rt->advance(0.2);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(handle.get(), nullptr) << "released after the frame";
+}
+
 TEST_F(EngineTest, RemovalEndsActionsAndTimers) {
     Node* n = scene->addChild(Node::create());
     int fired = 0;
