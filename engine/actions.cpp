@@ -111,7 +111,7 @@ public:
             return;
         }
         int n = static_cast<int>(images_.size());
-        int idx = std::min(n - 1, static_cast<int>(elapsed_ / perFrame_ + kEpsilon));
+        int idx = perFrame_ > 0 ? std::min(n - 1, static_cast<int>(elapsed_ / perFrame_ + kEpsilon)) : n - 1;
         if (idx != shown_) {
             shown_ = idx;
             sprite_->setFrame(SpriteFrame::whole(images_[idx]));

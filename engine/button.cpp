@@ -79,7 +79,9 @@ Button* Menu::buttonAt(Vec2 windowPoint) const {
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         auto* b = dynamic_cast<Button*>(*it);
         if (!b || !b->enabled() || !b->visible()) continue;
-        Vec2 local = b->toNodeSpace(windowPoint);
+        Affine m = b->nodeToWorld();
+        if (m.a * m.d - m.b * m.c == 0) continue;  // scaled to nothing: cannot be touched
+        Vec2 local = m.inverse().apply(windowPoint);
         Size s = b->contentSize();
         if (local.x >= 0 && local.y >= 0 && local.x < s.width && local.y < s.height) return b;
     }

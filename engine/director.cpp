@@ -54,6 +54,17 @@ void Director::runWithScene(std::unique_ptr<Scene> scene) {
     if (running_) running_->setRunning(true);
 }
 
+void Director::replaceSceneNow(std::unique_ptr<Scene> scene) {
+    if (!scene) return;
+    if (outgoing_) finishTransition();
+    Node::releaseLater(std::move(pending_));
+    hasPending_ = false;
+    Node::releaseLater(std::move(running_));
+    running_ = std::move(scene);
+    running_->setRunning(true);
+    claimers_.clear();
+}
+
 void Director::replaceScene(std::unique_ptr<Scene> scene, Transition transition) {
     if (!scene) return;
     Node::releaseLater(std::move(pending_));
@@ -139,7 +150,9 @@ std::optional<double> Director::nextWakeIn() const {
 }
 
 void Director::touch(TouchPhase phase, Vec2 p) {
-    if (!animating_) return;
+    // In the background nothing begins or moves, but a lifted finger still
+    // ends its touch, so that its claimer lets go and the next touch counts.
+    if (!animating_ && phase != TouchPhase::Ended) return;
     Touch t{p, touchStart_};
     if (phase == TouchPhase::Began) {
         if (touchDown_) return;  // a second finger

@@ -48,6 +48,9 @@ public:
     // Takes effect at the end of the current frame, so a button handler can
     // replace the scene it belongs to.
     void replaceScene(std::unique_ptr<Scene> scene, Transition transition = Transition::none());
+    // Between frames only (scripts, tests): the new scene runs from now on,
+    // the old one is released at the end of the next frame.
+    void replaceSceneNow(std::unique_ptr<Scene> scene);
 
     Scene* runningScene() const { return running_.get(); }
     // While a transition runs: the scene being left, else null.

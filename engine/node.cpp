@@ -326,7 +326,8 @@ void Node::stepTimers(double dt, long frame) {
         }
         t->elapsed += dt;
         // One call per whole interval elapsed; the remainder carries over.
-        while (!t->cancelled && t->elapsed + kTimeEpsilon >= t->interval) {
+        // (A callback may reschedule itself to every frame: stop there.)
+        while (!t->cancelled && t->interval > 0 && t->elapsed + kTimeEpsilon >= t->interval) {
             t->elapsed -= t->interval;
             t->callback(static_cast<float>(t->interval));
         }

@@ -63,7 +63,11 @@ bool saveShot(engine::sdl::Offscreen& offscreen, const std::string& path, std::s
 }
 
 int fail(const std::string& message, int status = 2) {
-    std::fprintf(stderr, "sweetlink: %s\n", message.c_str());
+    // Script errors name their line themselves: "script:LINE: message".
+    if (message.rfind("script:", 0) == 0)
+        std::fprintf(stderr, "%s\n", message.c_str());
+    else
+        std::fprintf(stderr, "sweetlink: %s\n", message.c_str());
     return status;
 }
 
@@ -145,9 +149,14 @@ int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
     // A script plays in real time: one step per frame of the window's loop.
     std::unique_ptr<Script> script;
     std::unique_ptr<ScriptSource> source;
-    std::mutex mutex;
-    std::vector<std::string> incoming;
-    bool inputDone = false;
+    // Lines read from standard input by a thread of their own; shared, so that
+    // the thread never outlives what it writes to.
+    struct Inbox {
+        std::mutex mutex;
+        std::vector<std::string> lines;
+        bool done = false;
+    };
+    auto inbox = std::make_shared<Inbox>();
     std::string error;
     int number = 0;
     int status = 0;
@@ -167,36 +176,36 @@ int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
             std::string line;
             while (source->next(line))
                 if (auto e = script->addLine(line, ++number)) return fail(*e);
-            inputDone = true;
+            inbox->done = true;
         } else {
-            std::thread([&] {
+            std::thread([inbox] {
                 std::string line;
-                while (source->next(line)) {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    incoming.push_back(line);
+                while (std::getline(std::cin, line)) {
+                    std::lock_guard<std::mutex> lock(inbox->mutex);
+                    inbox->lines.push_back(line);
                 }
-                std::lock_guard<std::mutex> lock(mutex);
-                inputDone = true;
+                std::lock_guard<std::mutex> lock(inbox->mutex);
+                inbox->done = true;
             }).detach();
         }
         opts.onFrame = [&] {
             {
-                std::lock_guard<std::mutex> lock(mutex);
-                for (auto& l : incoming) {
+                std::lock_guard<std::mutex> lock(inbox->mutex);
+                for (auto& l : inbox->lines) {
                     if (auto e = script->addLine(l, ++number)) {
                         error = *e;
                         status = 2;
                         return false;
                     }
                 }
-                incoming.clear();
+                inbox->lines.clear();
             }
             if (!script->run([] {}, true, error)) {
                 if (!error.empty()) status = 2;
                 return false;
             }
-            std::lock_guard<std::mutex> lock(mutex);
-            return !(inputDone && script->empty());
+            std::lock_guard<std::mutex> lock(inbox->mutex);
+            return !(inbox->done && script->empty());
         };
     }
     GameApplication app;

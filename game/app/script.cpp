@@ -96,7 +96,7 @@ std::optional<std::string> Script::addLine(const std::string& text, int line) {
     if (cmd == "wait") {
         if (auto e = arity(1, 1)) return e;
         if (auto e = numbers(1, 1)) return e;
-        if (nums[0] < 0) return fail("wait needs a time of 0 or more seconds");
+        if (nums[0] < 0 || nums[0] > 1e7) return fail("wait needs a time from 0 to 10000000 seconds");
         frames(std::max(1L, std::lround(nums[0] / kFrame)));
     } else if (cmd == "down" || cmd == "move" || cmd == "up" || cmd == "tap") {
         if (auto e = arity(2, 2)) return e;
@@ -196,7 +196,19 @@ bool Script::run(const std::function<void()>& frameFn, bool oneFrame, std::strin
         switch (s.kind) {
             case ScriptStep::Frames:
                 if (oneFrame) {
-                    if (--s.frames <= 0) steps_.pop_front();
+                    // A window plays in real time: the wait lasts its game time,
+                    // however many frames the window runs meanwhile.
+                    // In the background no game time passes: count turns instead.
+                    if (!engine::director().animating()) {
+                        if (--s.frames <= 0) steps_.pop_front();
+                        return true;
+                    }
+                    double now = engine::director().time();
+                    if (s.until < 0) s.until = now + static_cast<double>(s.frames) * kFrame - 1e-6;
+                    if (now >= s.until) {
+                        steps_.pop_front();
+                        break;
+                    }
                     return true;  // the caller runs this frame
                 }
                 for (long i = 0; i < s.frames; ++i) frameFn();

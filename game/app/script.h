@@ -14,6 +14,7 @@
 struct ScriptStep {
     enum Kind { Frames, Touch, Do, Quit } kind = Frames;
     long frames = 0;
+    double until = -1;  // window runs: the game time at which the wait ends
     engine::TouchPhase phase = engine::TouchPhase::Began;
     engine::Vec2 point;
     std::function<bool(std::string& error)> action;  // false: the run fails with error

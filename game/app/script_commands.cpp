@@ -9,5 +9,5 @@ void startLevelNow(int level, int mask) {
     state->setLevel(level);
     state->setdaoju(mask);
     state->setOne(0);
-    engine::director().replaceScene(Games::scene());
+    engine::director().replaceSceneNow(Games::scene());
 }

@@ -3,5 +3,5 @@
 
 // Sets the play state's level, special mask and intro mode, and replaces the
 // running scene at once with a new game screen (the intro's start button
-// without its transition).
+// without its transition). Call it between frames.
 void startLevelNow(int level, int mask);

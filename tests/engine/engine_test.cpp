@@ -95,6 +95,16 @@ TEST_F(EngineTest, ClaimedTouchBelongsToItsClaimerAndSecondFingerIsIgnored) {
     EXPECT_EQ(events, (std::vector<std::string>{"a:began", "a:moved", "a:ended"}));
 }
 
+TEST_F(EngineTest, AFingerLiftedInTheBackgroundStillEndsItsTouch) {
+    listener(scene, "a", 100, 100, 1);
+    rt->down(110, 110);
+    rt->background();
+    rt->up(110, 110);
+    rt->foreground();
+    rt->tap(110, 110);  // not taken for a second finger
+    EXPECT_EQ(events, (std::vector<std::string>{"a:began", "a:ended", "a:began", "a:ended"}));
+}
+
 TEST_F(EngineTest, ChildDrawnAboveParentIsAskedFirst) {
     Node* parent = listener(scene, "parent", 100, 100, 5);
     listener(parent, "child", 0, 0, 0);
@@ -162,6 +172,13 @@ TEST_F(MenuTest, DisabledMenuOrButtonOrHiddenMenuLetsTouchesThrough) {
     }
 }
 
+TEST_F(MenuTest, AButtonScaledToNothingCannotBeTouched) {
+    button->setScale(0);
+    rt->tap(300, 300);
+    rt->tap(100, 100);
+    EXPECT_TRUE(fired.empty());
+}
+
 TEST_F(MenuTest, TopmostEnabledButtonOfASwitchPairTakesThePress) {
     auto off = Button::create("images/b.png", "images/b.png", [this](Button* b) { fired.push_back(b->tag()); });
     off->setPosition(100, 100);
@@ -202,6 +219,20 @@ TEST_F(EngineTest, ReschedulingUpdatesIntervalAndLongFramesAreCapped) {
     rt->advance(1.0);
     EXPECT_EQ(calls, 2);
     EXPECT_FALSE(scene->isScheduled("tick"));
+}
+
+TEST_F(EngineTest, ATimerThatReschedulesItselfToEveryFrameDoesNotSpin) {
+    int calls = 0;
+    scene->schedule(
+        "t",
+        [&](float) {
+            ++calls;
+            scene->schedule("t", nullptr, 0);
+        },
+        0.05f);
+    rt->advance(0.1);
+    EXPECT_GE(calls, 1);
+    EXPECT_LE(calls, 6);
 }
 
 TEST_F(EngineTest, SequenceStepsEndAtExactFrames) {

@@ -16,7 +16,7 @@ TEST(ScriptParse, RejectsBadLinesWithTheirLineNumbers) {
     } cases[] = {
         {"jump 1 2", "script:7: unknown command 'jump'"},
         {"wait soon", "script:7: bad number 'soon' for wait"},
-        {"wait -1", "script:7: wait needs a time of 0 or more seconds"},
+        {"wait -1", "script:7: wait needs a time from 0 to 10000000 seconds"},
         {"tap 10", "script:7: tap takes 2 arguments, got 1"},
         {"drag 1 2 3 4 0", "script:7: bad move count '0' for drag (1 to 10000)"},
         {"set-bool music yes", "script:7: set-bool takes true or false, got 'yes'"},
@@ -93,7 +93,11 @@ TEST(Dump, HasTheContractShape) {
 
 TEST(Dump, ShowsTheBoardOnlyOnTheGameScreen) {
     GameHarness h;
-    h.playLevel(3);
+    Script s({});
+    ASSERT_FALSE(s.addLine("play-level 3", 1));
+    std::string err;
+    ASSERT_TRUE(s.run([&] { h.rt().frame(); }, false, err));
+    // play-level takes effect at once: no frame has run.
     JsonValue d = JsonValue::parse(makeDump());
     EXPECT_EQ(d["scene"].s, "Games");
     ASSERT_TRUE(d.has("board"));

@@ -44,10 +44,7 @@ Games* GameHarness::games() {
     return dynamic_cast<Games*>(screen());
 }
 
-void GameHarness::playLevel(int n, int mask) {
-    startLevelNow(n, mask);
-    runtime->frame();
-}
+void GameHarness::playLevel(int n, int mask) { startLevelNow(n, mask); }
 
 void GameHarness::settle() {
     for (int i = 0; i < 600 && engine::director().inTransition(); ++i) runtime->frame();

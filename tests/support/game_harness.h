@@ -35,7 +35,8 @@ struct GameHarness {
     // The running game screen, or null.
     Games* games();
 
-    // Starts level n with a special mask, as the intro's start button does.
+    // Starts level n with a special mask at once, as the intro's start button
+    // does after its transition; no frame runs.
     void playLevel(int n, int mask = 0);
     // Runs frames until no scene transition runs.
     void settle();

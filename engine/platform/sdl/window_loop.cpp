@@ -254,6 +254,16 @@ int WindowLoop::run() {
     auto last = Clock::now();
     bool slept = false;
     while (!quit_) {
+        bool changedAsleep = false;
+        if (slept) {
+            // The time asleep passes before the events that woke the loop, so
+            // that what a touch starts does not begin with the idle time behind it.
+            auto now = Clock::now();
+            update(seconds(now - last), true);
+            changedAsleep = director_.frameChanged();
+            last = now;
+            slept = false;
+        }
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
         if (quit_) break;
@@ -277,7 +287,7 @@ int WindowLoop::run() {
         last = frameStart;
         auto stepped = Clock::now();
         double drawMs = 0;
-        if (director_.frameChanged() || exposed_) {
+        if (director_.frameChanged() || changedAsleep || exposed_) {
             renderer_->drawFrame(director_);
             SDL_RenderPresent(sdlRenderer_);
             exposed_ = false;
