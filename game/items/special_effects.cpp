@@ -50,7 +50,10 @@ void Games::teXiao(engine::Vec2 p) {
     shownBurst->runAction(engine::seq(engine::animateFrames(std::move(frames), 0.1f, true),
                                       engine::callWithNode([this](engine::Node* n) { removeTXX(n); })));
 
-    auto gain = engine::NumberLabel::create(":" + std::to_string(lastGain), "images/number.png", 26, 34, '.');
+    // ":" is the strip's plus sign. (Built in two steps: GCC 12 warns falsely on ":" + string.)
+    std::string text = ":";
+    text += std::to_string(lastGain);
+    auto gain = engine::NumberLabel::create(text, "images/number.png", 26, 34, '.');
     gain->setAnchor(0.5f, 0.5f);
     gain->setPosition(p);
     gain->setScaleX(0.8f);
