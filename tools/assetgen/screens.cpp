@@ -147,18 +147,24 @@ void itemIconAt(cairo_t* cr, int item, double cx, double cy, double size) {
     drawImage(cr, b, cx - size / 2, cy - size / 2, size / 76);
 }
 
+// A whole-image sky: top colour, a middle colour at `middle` (0 to 1), bottom colour.
+void paintSky(cairo_t* cr, int h, const double (&top)[3], double middle, const double (&mid)[3],
+              const double (&bottom)[3]) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgb(g, 0, top[0], top[1], top[2]);
+    cairo_pattern_add_color_stop_rgb(g, middle, mid[0], mid[1], mid[2]);
+    cairo_pattern_add_color_stop_rgb(g, 1, bottom[0], bottom[1], bottom[2]);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+}
+
 }  // namespace
 
 void paintGameBackground(const Image& img) {
     const int w = img.width(), h = img.height();
     Pen cr(img);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgb(g, 0, 1.0, 0.78, 0.88);
-    cairo_pattern_add_color_stop_rgb(g, 0.5, 0.9, 0.74, 1.0);
-    cairo_pattern_add_color_stop_rgb(g, 1, 0.62, 0.82, 1.0);
-    cairo_set_source(cr, g);
-    cairo_paint(cr);
-    cairo_pattern_destroy(g);
+    paintSky(cr, h, {1.0, 0.78, 0.88}, 0.5, {0.9, 0.74, 1.0}, {0.62, 0.82, 1.0});
     diagonalStripes(cr, w, h, 40, 0.06);
     bokeh(cr, w, h, 46, 11);
     cloud(cr, 70, 170, 26, 0.45);
@@ -175,13 +181,7 @@ void paintGameBackground(const Image& img) {
 void paintTitleBackground(const Image& img) {
     const int w = img.width(), h = img.height();
     Pen cr(img);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgb(g, 0, 0.45, 0.8, 1.0);
-    cairo_pattern_add_color_stop_rgb(g, 0.55, 1.0, 0.8, 0.92);
-    cairo_pattern_add_color_stop_rgb(g, 1, 1.0, 0.92, 0.7);
-    cairo_set_source(cr, g);
-    cairo_paint(cr);
-    cairo_pattern_destroy(g);
+    paintSky(cr, h, {0.45, 0.8, 1.0}, 0.55, {1.0, 0.8, 0.92}, {1.0, 0.92, 0.7});
     // Warm light behind the logo (game (251, 640)).
     cairo_pattern_t* sun = cairo_pattern_create_radial(251, h - 640, 10, 251, h - 640, 300);
     cairo_pattern_add_color_stop_rgba(sun, 0, 1, 1, 0.85, 0.9);
@@ -207,13 +207,7 @@ void paintMapBackground(const Image& img) {
     const int w = img.width(), h = img.height();
     {
         Pen cr(img);
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-        cairo_pattern_add_color_stop_rgb(g, 0, 0.55, 0.85, 1.0);
-        cairo_pattern_add_color_stop_rgb(g, 0.6, 0.8, 0.95, 1.0);
-        cairo_pattern_add_color_stop_rgb(g, 1, 0.78, 0.96, 0.78);
-        cairo_set_source(cr, g);
-        cairo_paint(cr);
-        cairo_pattern_destroy(g);
+        paintSky(cr, h, {0.55, 0.85, 1.0}, 0.6, {0.8, 0.95, 1.0}, {0.78, 0.96, 0.78});
         bokeh(cr, w, h, 30, 37);
         cloud(cr, 380, 150, 24, 0.6);
         cloud(cr, 70, 180, 16, 0.5);

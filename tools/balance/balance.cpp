@@ -162,6 +162,23 @@ private:
     Style style_;
 };
 
+// One bot style over the seeds of a level, each in a fresh game.
+void playSeeds(int level, int seeds, Style style, int goal, std::vector<int>& scores, std::vector<int>& stars,
+               int& wins) {
+    for (int s = 0; s < seeds; ++s) {
+        engine::HeadlessRuntime::Options o;
+        o.clockStart = 1700000000.0 + level * 1009 + s * 7919;
+        engine::HeadlessRuntime rt(o);
+        OnlyOne::resetForNewRun();
+        GameApplication app;
+        rt.launch(app);
+        int score = Bot(rt, style).play(level, s);
+        scores.push_back(score);
+        stars.push_back(rt.settings().getInt("guanA" + std::to_string(level), 0));
+        if (score >= goal) ++wins;
+    }
+}
+
 void chart(const std::vector<Result>& results, const std::string& file) {
     const int W = 1280, H = 600, L = 80, R = 30, T = 50, B = 60;
     cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
@@ -280,30 +297,8 @@ int main(int argc, char** argv) {
         Result res;
         res.level = level;
         res.goal = 500 + 400 * level;
-        for (int s = 0; s < seeds; ++s) {
-            engine::HeadlessRuntime::Options o;
-            o.clockStart = 1700000000.0 + level * 1009 + s * 7919;
-            engine::HeadlessRuntime rt(o);
-            OnlyOne::resetForNewRun();
-            GameApplication app;
-            rt.launch(app);
-            int score = Bot(rt, Style{}).play(level, s);
-            res.scores.push_back(score);
-            res.stars.push_back(rt.settings().getInt("guanA" + std::to_string(level), 0));
-            if (score >= res.goal) ++res.wins;
-        }
-        for (int s = 0; s < seeds; ++s) {
-            engine::HeadlessRuntime::Options o;
-            o.clockStart = 1700000000.0 + level * 1009 + s * 7919;
-            engine::HeadlessRuntime rt(o);
-            OnlyOne::resetForNewRun();
-            GameApplication app;
-            rt.launch(app);
-            int score = Bot(rt, Style{false, 1.5, 5}).play(level, s);
-            res.casual.push_back(score);
-            res.casualStars.push_back(rt.settings().getInt("guanA" + std::to_string(level), 0));
-            if (score >= res.goal) ++res.casualWins;
-        }
+        playSeeds(level, seeds, Style{}, res.goal, res.scores, res.stars, res.wins);
+        playSeeds(level, seeds, Style{false, 1.5, 5}, res.goal, res.casual, res.casualStars, res.casualWins);
         std::fprintf(stderr, "level %d: goal %d, scores", level, res.goal);
         for (int v : res.scores) std::fprintf(stderr, " %d", v);
         std::fprintf(stderr, "; casual");
