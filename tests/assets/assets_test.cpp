@@ -269,6 +269,40 @@ TEST(AssetPictures, StripedSpecialsShowTheirDirection) {
     }
 }
 
+TEST(AssetPictures, AppIconComesAtEveryDesktopAndPhoneSizeShowingTheSameHeart) {
+    // Desktop menus, docks and the web app manifest look these names up.
+    const std::vector<int> sizes = {16, 22, 24, 32, 48, 64, 128, 192, 256, 512};
+    std::set<int> made;
+    for (const auto& [name, e] : manifest())
+        if (name.starts_with("icons/")) made.insert(e.width);
+    EXPECT_EQ(made, std::set<int>(sizes.begin(), sizes.end()));
+    // The share of the icon that is the red heart, in the middle third.
+    auto redShare = [](const Picture& p) {
+        const unsigned char* d = cairo_image_surface_get_data(p.s.get());
+        const int stride = cairo_image_surface_get_stride(p.s.get());
+        int red = 0, all = 0;
+        for (int y = p.h / 3; y < 2 * p.h / 3; ++y)
+            for (int x = p.w / 3; x < 2 * p.w / 3; ++x, ++all) {
+                const uint32_t v = reinterpret_cast<const uint32_t*>(d + y * stride)[x];
+                const int r = (v >> 16) & 0xff, g = (v >> 8) & 0xff;
+                red += r > 150 && g < 110;
+            }
+        return static_cast<double>(red) / all;
+    };
+    const double big = redShare(Picture("icons/sweetlink-512.png"));
+    EXPECT_GT(big, 0.6);
+    for (int n : sizes) {
+        const std::string name = "icons/sweetlink-" + std::to_string(n) + ".png";
+        Picture p(name);
+        ASSERT_EQ(p.w, n) << name;
+        ASSERT_EQ(p.h, n) << name;
+        // A rounded tile: clear corners, an opaque middle, and the same heart at every size.
+        EXPECT_LT(std::max({p.alpha(0, 0), p.alpha(n - 1, 0), p.alpha(0, n - 1), p.alpha(n - 1, n - 1)}), 40) << name;
+        EXPECT_EQ(p.alpha(n / 2, n / 2), 255) << name;
+        EXPECT_NEAR(redShare(p), big, 0.15) << name;
+    }
+}
+
 // ---------------------------------------------------------------- sounds
 
 class AssetSounds : public ::testing::Test {

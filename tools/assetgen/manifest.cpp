@@ -144,6 +144,9 @@ std::vector<ImageAsset> makeImages() {
     add("images/tankuang/musicclose.png", 80, 80, speaker(greyButton(), false));
     add("images/tankuang/button.png", 80, 80, note(pinkButton(), true));
     add("images/tankuang/buttonclose.png", 80, 80, note(greyButton(), false));
+
+    // The application icon for menus, docks and the web app, at the sizes they use.
+    for (int n : appIconSizes()) add("icons/sweetlink-" + std::to_string(n) + ".png", n, n, paintAppIcon);
     return v;
 }
 

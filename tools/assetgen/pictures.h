@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "canvas.h"
 
@@ -61,5 +62,9 @@ void paintScoreFrame(const Image& img);
 void paintLosePanel(const Image& img);
 void paintGoalFrame(const Image& img);
 void paintBigStar(const Image& img);
+
+// The application icon at any square size (appicon.cpp), and the sizes made.
+void paintAppIcon(const Image& img);
+const std::vector<int>& appIconSizes();
 
 }  // namespace art
