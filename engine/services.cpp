@@ -1,11 +1,14 @@
 #include "engine/services.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
 #include "engine/director.h"
+#include "engine/language.h"
 
 namespace engine {
 
@@ -148,8 +151,15 @@ void setAssetRoot(const std::string& dir) {
 const std::string& assetRoot() {
     return rootDir();
 }
+std::string resolveAsset(const std::string& root, const std::string& language, const std::string& relative) {
+    std::string overlay = root + "/lang/" + language + "/" + relative;
+    struct stat st {};
+    if (!language.empty() && stat(overlay.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return overlay;
+    return root + "/" + relative;
+}
+
 std::string assetPath(const std::string& relative) {
-    return rootDir() + "/" + relative;
+    return resolveAsset(rootDir(), language(), relative);
 }
 
 }  // namespace engine

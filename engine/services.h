@@ -124,6 +124,22 @@ void setLogEcho(bool echo);
 // Asset folder: images and sounds are named relative to it.
 void setAssetRoot(const std::string& dir);
 const std::string& assetRoot();
+
+// The file for a path the game names, in the language the game speaks. The
+// asset folder holds one shared copy of every file (images/..., musics/...;
+// the pictures with words in them are the Chinese ones), and a language
+// overlay lang/<code>/ mirroring it for the files whose words differ:
+//
+//     <root>/images/level/back_1.png           shared, Chinese words
+//     <root>/lang/en/images/level/back_1.png   the same picture in English
+//
+// The overlay's file wins when it exists, otherwise the shared one is used,
+// so a picture without words exists once and a language that lacks a
+// picture shows the shared one. Every backend (desktop, browser) loads files
+// through this one function; the game, the dump and scripts keep naming
+// "images/level/back_1.png".
+std::string resolveAsset(const std::string& root, const std::string& language, const std::string& relative);
+// resolveAsset() with the asset folder and the language set for this process.
 std::string assetPath(const std::string& relative);
 
 }  // namespace engine

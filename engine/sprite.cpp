@@ -3,6 +3,7 @@
 #include <fstream>
 #include <map>
 
+#include "engine/language.h"
 #include "engine/render.h"
 #include "engine/services.h"
 
@@ -27,15 +28,18 @@ bool readPngSize(const std::string& file, int& w, int& h) {
 }  // namespace
 
 const Texture& texture(const std::string& path) {
+    // Keyed by language too: a process that changes its language (a test
+    // that plays both) gets each language's own picture.
     static std::map<std::string, Texture> cache;
-    auto it = cache.find(path);
+    std::string key = language() + ":" + path;
+    auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     Texture t;
     t.path = path;
-    std::string file = assetPath(path);
-    if (!readPngSize(file, t.width, t.height))
-        throw AssetError("missing or unreadable image " + path + " (looked for " + file + ")");
-    return cache.emplace(path, t).first->second;
+    t.file = assetPath(path);
+    if (!readPngSize(t.file, t.width, t.height))
+        throw AssetError("missing or unreadable image " + path + " (looked for " + t.file + ")");
+    return cache.emplace(key, t).first->second;
 }
 
 SpriteFrame SpriteFrame::whole(const std::string& path) {

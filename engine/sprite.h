@@ -13,6 +13,7 @@ namespace engine {
 // itself, so images load headless too; a renderer attaches its own pixels.
 struct Texture {
     std::string path;  // as the game names it, e.g. "images/t01.png"
+    std::string file;  // the file it was read from, in the game's language (see assetPath)
     int width = 0;
     int height = 0;
 };
@@ -23,7 +24,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Loads each image once and keeps it for the life of the process.
+// Loads each image once per language and keeps it for the life of the process.
 const Texture& texture(const std::string& path);
 
 // A rectangle of a texture, in pixels, origin at the image's top left.

@@ -68,6 +68,12 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
             if (!value(c.script)) return std::nullopt;
         } else if (a == "--stats") {
             if (!value(c.stats)) return std::nullopt;
+        } else if (a == "--lang") {
+            if (!value(c.lang)) return std::nullopt;
+            if (c.lang != "zh" && c.lang != "en") {
+                error = "bad language '" + c.lang + "' (zh or en)";
+                return std::nullopt;
+            }
         } else {
             error = "unknown option '" + a + "' (see --help)";
             return std::nullopt;
@@ -85,6 +91,7 @@ const char* usageText() {
            "  --time T          wall clock start in seconds since the epoch (headless: 0)\n"
            "  --script FILE     run script commands from FILE ('-' reads standard input)\n"
            "  --stats FILE      write frame statistics as JSON at exit\n"
+           "  --lang zh|en      the game's language (default: zh for a zh* locale, else en)\n"
            "  --help, --version\n"
            "script commands: wait S | down X Y | move X Y | up X Y | tap X Y | drag X1 Y1 X2 Y2 [N]\n"
            "  | background | foreground | set-int KEY N | set-bool KEY true|false\n"

@@ -14,6 +14,7 @@ struct CommandLine {
     std::optional<long long> time;
     std::string script;  // "-" reads standard input
     std::string stats;
+    std::string lang;  // "zh" or "en"; empty: the system's language
     bool help = false, version = false;
 };
 

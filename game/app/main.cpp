@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/headless.h"
+#include "engine/language.h"
 #include "engine/platform/sdl/desktop.h"
 #include "engine/platform/sqlite/sqlite_settings.h"
 #include "engine/sprite.h"
@@ -238,6 +239,7 @@ int main(int argc, char** argv) {
     std::string assets = findAssets(cl->assets, error);
     if (assets.empty()) return fail(error);
     engine::setAssetRoot(assets);
+    engine::setLanguage(cl->lang.empty() ? engine::systemLanguage() : cl->lang);
 
     std::string settingsPath = cl->settingsPath.empty() ? engine::defaultSettingsPath() : cl->settingsPath;
     std::shared_ptr<engine::Settings> settings = engine::SqliteSettings::open(settingsPath);

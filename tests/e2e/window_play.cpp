@@ -46,7 +46,7 @@ public:
     WindowGame(int w, int h, const std::string& title) : w_(w), h_(h) {
         std::string settings = g_tmp + "/settings-" + std::to_string(w) + ".sqlite3";
         std::remove(settings.c_str());
-        std::string cmd = "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " + g_binary + " --settings " + settings;
+        std::string cmd = "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " + g_binary + " --lang zh --settings " + settings;
         if (w != 480 || h != 800) cmd += " --window " + std::to_string(w) + "x" + std::to_string(h);
         cmd += " --script - > " + g_tmp + "/game.log 2>&1";
         pipe_ = popen(cmd.c_str(), "w");

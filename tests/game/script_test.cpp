@@ -112,6 +112,9 @@ TEST(CommandLine, ErrorsAreOneLine) {
         {{"--window", "720by1280"}, "bad window size '720by1280' (expected WxH, e.g. 720x1280)"},
         {{"--window"}, "--window needs a value"},
         {{"--time", "-3"}, "bad time '-3' (whole seconds since the epoch)"},
+        {{"--lang", "fr"}, "bad language 'fr' (zh or en)"},
+        {{"--lang", "zh_CN"}, "bad language 'zh_CN' (zh or en)"},
+        {{"--lang"}, "--lang needs a value"},
     };
     for (const auto& c : cases) {
         std::vector<char*> argv{const_cast<char*>("sweetlink")};
@@ -122,13 +125,15 @@ TEST(CommandLine, ErrorsAreOneLine) {
     }
     std::vector<char*> ok{const_cast<char*>("sweetlink"), const_cast<char*>("--headless"),
                           const_cast<char*>("--window"),  const_cast<char*>("720x1280"),
-                          const_cast<char*>("--time"),    const_cast<char*>("1700000000")};
+                          const_cast<char*>("--time"),    const_cast<char*>("1700000000"),
+                          const_cast<char*>("--lang"),    const_cast<char*>("en")};
     std::string err;
     auto c = parseCommandLine(static_cast<int>(ok.size()), ok.data(), err);
     ASSERT_TRUE(c);
     EXPECT_TRUE(c->headless);
     EXPECT_FLOAT_EQ(c->window->height, 1280);
     EXPECT_EQ(*c->time, 1700000000);
+    EXPECT_EQ(c->lang, "en");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "game_harness.h"
 
 #include "engine/dump.h"
+#include "engine/language.h"
 #include "game/app/game_application.h"
 #include "game/app/script_commands.h"
 #include "game/board/games.h"
@@ -16,6 +17,7 @@ void walk(engine::Node* n, const std::function<void(engine::Node*)>& f) {
 }  // namespace
 
 GameHarness::GameHarness(Options o) {
+    engine::setLanguage(o.lang);
     engine::HeadlessRuntime::Options ro;
     ro.window = o.window;
     ro.settings = o.settings;
@@ -44,7 +46,9 @@ Games* GameHarness::games() {
     return dynamic_cast<Games*>(screen());
 }
 
-void GameHarness::playLevel(int n, int mask) { startLevelNow(n, mask); }
+void GameHarness::playLevel(int n, int mask) {
+    startLevelNow(n, mask);
+}
 
 void GameHarness::settle() {
     for (int i = 0; i < 600 && engine::director().inTransition(); ++i) runtime->frame();

@@ -21,6 +21,9 @@ struct GameHarness {
         std::shared_ptr<engine::Settings> settings;
         double clock = 0;
         bool launch = true;  // start on the title screen as the application does
+        // The game's language, set before anything loads; Chinese unless a
+        // test asks otherwise, so no test depends on the machine's locale.
+        std::string lang = "zh";
     };
 
     GameHarness() : GameHarness(Options{}) {}

@@ -71,7 +71,7 @@ const SdlRenderer::Image& SdlRenderer::imageFor(const Texture& texture) {
     auto it = images_.find(&texture);
     if (it != images_.end()) return it->second;
     Image image;
-    std::string file = assetPath(texture.path);
+    const std::string& file = texture.file;
     SDL_Surface* loaded = IMG_Load(file.c_str());
     SDL_Surface* s = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     if (s) {
