@@ -48,9 +48,20 @@ Games* games() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "usage: busiest [--rounds N]\n";
     int rounds = 30;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (!std::strcmp(argv[i], "--rounds")) rounds = std::max(1, std::atoi(argv[++i]));
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "busiest: unknown argument %s\n%s", argv[i], usage);
+            return 2;
+        }
+    }
     engine::HeadlessRuntime::Options o;
     o.assets = SWEETLINK_ASSET_DIR;
     o.text = engine::sdl::ttfTextMeasure();

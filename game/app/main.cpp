@@ -139,7 +139,16 @@ int runHeadless(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
     return 0;
 }
 
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
 int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& settings) {
+    // With nowhere to show a window SDL would open an invisible one and the
+    // game would run unseen until killed.
+    if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("SDL_VIDEODRIVER"))
+        return fail("no display found (DISPLAY and WAYLAND_DISPLAY are unset); --headless runs without one");
     auto audio = std::make_shared<engine::RecordingAudio>(engine::sdl::openMixerAudio());
     engine::setServices({audio, settings, engine::sdl::ttfTextMeasure(),
                          static_cast<double>(cl.time.value_or(static_cast<long long>(std::time(nullptr))))});

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -43,7 +44,7 @@ std::string run(const std::string& cmd) {
 // The game in a window, driven through its standard input.
 class WindowGame {
 public:
-    WindowGame(int w, int h, const std::string& title) : w_(w), h_(h) {
+    WindowGame(int w, int h, const std::string& title) : w_(w), h_(h), winW_(w), winH_(h) {
         std::string settings = g_tmp + "/settings-" + std::to_string(w) + ".sqlite3";
         std::remove(settings.c_str());
         std::string cmd = "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " + g_binary + " --lang zh --settings " + settings;
@@ -75,13 +76,26 @@ public:
         ss << in.rdbuf();
         return JsonValue::parse(ss.str());
     }
-    // Window points (origin lower left) to X11 pixels (origin top left).
+    // The window is resized; the game's view keeps its size and is shown
+    // scaled to fit, centred between black bars.
+    void resize(int w, int h) {
+        // At the screen's corner, so that the screenshot sees all of it.
+        run("xdotool windowmove --sync " + window_ + " 0 0 windowsize --sync " + window_ + " " + std::to_string(w) +
+            " " + std::to_string(h));
+        winW_ = w, winH_ = h;
+    }
+    double scale() const { return std::min(static_cast<double>(winW_) / w_, static_cast<double>(winH_) / h_); }
+    double left() const { return (winW_ - w_ * scale()) / 2; }
+    double top() const { return (winH_ - h_ * scale()) / 2; }
+    // View points (origin lower left) to X11 pixels (origin top left).
     std::string at(double x, double y) const {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%d %d", static_cast<int>(std::lround(x)),
-                      static_cast<int>(std::lround(h_ - y)));
+        std::snprintf(buf, sizeof buf, "%d %d", static_cast<int>(std::lround(left() + x * scale())),
+                      static_cast<int>(std::lround(top() + (h_ - y) * scale())));
         return buf;
     }
+    void press(double x, double y) { run("xdotool mousemove --window " + window_ + " " + at(x, y) + " mousedown 1"); }
+    void release() { run("xdotool mouseup 1"); }
     void click(double x, double y) { run("xdotool mousemove --window " + window_ + " " + at(x, y) + " click 1"); }
     void drag(const std::vector<std::pair<double, double>>& pts) {
         std::string cmd =
@@ -99,10 +113,12 @@ public:
     }
     void pause(double s) { std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(s * 1000))); }
 
-    // Mean colour of each cell of a coarse grid, for both pictures, and how
-    // far apart they are at most; also how dark the real window is.
+    // Mean colour of each cell of a coarse grid, for both pictures (the
+    // offscreen frame placed as the window shows it, bars black), and how far
+    // apart they are at most; also how dark the real window is.
     struct Compare {
         double worstCell = 1e9, realMean = 0;
+        int width = 0, height = 0;
         bool loaded = false;
     };
     Compare compareWithOffscreen(const std::string& name) {
@@ -119,6 +135,8 @@ public:
         SDL_Surface* cb = SDL_ConvertSurfaceFormat(b, SDL_PIXELFORMAT_RGBA32, 0);
         const int G = 6;
         c.worstCell = 0;
+        c.width = ca->w, c.height = ca->h;
+        static const Uint8 black[4] = {0, 0, 0, 255};
         double total = 0;
         for (int gy = 0; gy < G; ++gy)
             for (int gx = 0; gx < G; ++gx) {
@@ -127,8 +145,11 @@ public:
                 for (int y = gy * ca->h / G; y < (gy + 1) * ca->h / G; y += 3)
                     for (int x = gx * ca->w / G; x < (gx + 1) * ca->w / G; x += 3) {
                         auto* pa = static_cast<Uint8*>(ca->pixels) + y * ca->pitch + x * 4;
-                        int bx = x * cb->w / ca->w, by = y * cb->h / ca->h;
-                        auto* pb = static_cast<Uint8*>(cb->pixels) + by * cb->pitch + bx * 4;
+                        int bx = static_cast<int>(std::floor((x - left()) / scale() * cb->w / w_));
+                        int by = static_cast<int>(std::floor((y - top()) / scale() * cb->h / h_));
+                        const Uint8* pb = bx < 0 || by < 0 || bx >= cb->w || by >= cb->h
+                                              ? black
+                                              : static_cast<Uint8*>(cb->pixels) + by * cb->pitch + bx * 4;
                         for (int k = 0; k < 3; ++k) sa[k] += pa[k], sb[k] += pb[k];
                         ++n;
                     }
@@ -147,7 +168,8 @@ public:
     }
 
 private:
-    int w_, h_;
+    int w_, h_;  // the view, in points
+    int winW_, winH_;
     FILE* pipe_ = nullptr;
     std::string window_;
 };
@@ -197,7 +219,7 @@ std::pair<double, double> cellPoint(int tag, double sx, double sy) {
 }
 
 TEST(RealWindow, PlayThroughTitleMapLevelPauseAndBack) {
-    WindowGame g(480, 800, "My Game");
+    WindowGame g(480, 800, "Sweet Link");
     ASSERT_TRUE(g.ok()) << "no window appeared";
     g.send("set-int DaoJuActivity 1");
     g.pause(1.2);  // the play button drops in
@@ -286,6 +308,52 @@ TEST(RealWindow, LargeWindowMapsPointsToTheDesign) {
     g.click(px, py);
     g.pause(1.0);
     EXPECT_EQ(g.dump()["scene"].s, "Level");
+}
+
+// After a resize the whole view fills the window (bars where the aspect
+// differs) and a press on a drawn candy marks that very cell.
+TEST(RealWindow, ResizedWindowShowsTheWholeViewAndTouchesWhatIsDrawn) {
+    WindowGame g(480, 800, "Sweet Link");
+    ASSERT_TRUE(g.ok());
+    g.send("set-int DaoJuActivity 1");
+    g.send("set-int BigActivity 1");
+    g.send("play-level 1");
+    g.pause(3.6);  // "ready", "go"
+    ASSERT_EQ(g.dump()["board"]["started"].integer(), 1);
+
+    struct Case {
+        int w, h;
+        int cell;  // the candy pressed, as a board tag
+    };
+    const Case cases[] = {
+        {720, 1280, 0},   // the same shape, larger: no bars
+        {640, 800, 48},   // wider: bars left and right
+        {480, 1000, 24},  // taller: bars above and below
+        {360, 600, 6},    // smaller than the view
+    };
+    for (const Case& k : cases) {
+        std::string name = std::to_string(k.w) + "x" + std::to_string(k.h);
+        g.resize(k.w, k.h);
+        g.pause(0.5);
+        auto c = g.compareWithOffscreen("resized-" + name);
+        ASSERT_TRUE(c.loaded) << name;
+        EXPECT_EQ(c.width, k.w) << name << ": the window was not resized";
+        EXPECT_EQ(c.height, k.h) << name << ": the window was not resized";
+        EXPECT_GT(c.realMean, 20) << name << ": the window is black";
+        EXPECT_LT(c.worstCell, 60) << name << ": the window does not show the view scaled to fit";
+
+        auto [x, y] = cellPoint(k.cell, 1, 1);
+        g.press(x, y);
+        g.pause(0.2);
+        JsonValue d = g.dump();
+        g.release();
+        g.pause(0.3);
+        const JsonValue& marks = d["board"]["marks"];
+        for (int t = 0; t < 49; ++t)
+            EXPECT_EQ(marks[static_cast<size_t>(t)].integer() != 0, t == k.cell)
+                << name << ": pressing cell " << k.cell << " left cell " << t << " marked "
+                << marks[static_cast<size_t>(t)].integer();
+    }
 }
 
 }  // namespace

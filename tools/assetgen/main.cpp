@@ -20,8 +20,10 @@
 
 namespace {
 
+constexpr const char* kUsage = "usage: assetgen --out DIR [--review DIR] | --manifest\n";
+
 int usage() {
-    std::fprintf(stderr, "usage: assetgen --out DIR [--review DIR] | --manifest\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -67,7 +69,10 @@ int main(int argc, char** argv) {
     std::string out, review;
     bool manifest = false;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--manifest"))
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (!std::strcmp(argv[i], "--manifest"))
             manifest = true;
         else if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
             out = argv[++i];

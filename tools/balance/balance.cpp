@@ -270,11 +270,22 @@ void chart(const std::vector<Result>& results, const std::string& file) {
 
 }  // namespace
 
+constexpr const char* kBalanceUsage = "usage: balance [--levels A-B] [--seeds N] [--out DIR] [--assets DIR]\n";
+
 int main(int argc, char** argv) {
     int from = 1, to = 100, seeds = 3;
     std::string out = "docs", assets = SWEETLINK_ASSET_DIR;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string a = argv[i], v = argv[i + 1];
+    for (int i = 1; i < argc; i += 2) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kBalanceUsage, stdout);
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "balance: %s needs a value\n%s", a.c_str(), kBalanceUsage);
+            return 2;
+        }
+        std::string v = argv[i + 1];
         if (a == "--levels") {
             if (std::sscanf(v.c_str(), "%d-%d", &from, &to) != 2 || from < 1 || to < from) {
                 std::fprintf(stderr, "balance: bad level range %s\n", v.c_str());
@@ -287,7 +298,7 @@ int main(int argc, char** argv) {
         } else if (a == "--assets") {
             assets = v;
         } else {
-            std::fprintf(stderr, "usage: balance [--levels A-B] [--seeds N] [--out DIR] [--assets DIR]\n");
+            std::fputs(kBalanceUsage, stderr);
             return 2;
         }
     }

@@ -326,6 +326,8 @@ private:
 
 }  // namespace
 
+constexpr const char* kSoakUsage = "usage: soak --hours H --seed S [--assets DIR] [--window WxH] [--out FILE]\n";
+
 int main(int argc, char** argv) {
     double hours = 0.1;
     uint64_t seed = 1;
@@ -340,7 +342,10 @@ int main(int argc, char** argv) {
             }
             return std::string(argv[++i]);
         };
-        if (a == "--hours")
+        if (a == "--help" || a == "-h") {
+            std::fputs(kSoakUsage, stdout);
+            return 0;
+        } else if (a == "--hours")
             hours = std::atof(need().c_str());
         else if (a == "--seed")
             seed = std::strtoull(need().c_str(), nullptr, 10);
@@ -357,7 +362,7 @@ int main(int argc, char** argv) {
             }
             window = {static_cast<float>(w), static_cast<float>(h)};
         } else {
-            std::fprintf(stderr, "usage: soak --hours H --seed S [--assets DIR] [--window WxH] [--out FILE]\n");
+            std::fputs(kSoakUsage, stderr);
             return 2;
         }
     }

@@ -22,8 +22,9 @@ namespace engine::sdl {
 class SdlRenderer;
 
 struct DesktopOptions {
-    // When set, the platform makes the view with this size (title "Sweet
-    // Link") before the game launches; otherwise the game makes it.
+    // The view the platform makes (title "Sweet Link") before the game
+    // launches: this size in points, else 480x800. The window may then be
+    // resized; the view keeps its size and is scaled to fit.
     std::optional<Size> window;
     // Called once per frame before the step; false ends the session. While
     // it is set the loop runs every frame (a script plays in real time).

@@ -37,19 +37,31 @@ SdlRenderer::~SdlRenderer() {
     if (scratch_) SDL_DestroyTexture(scratch_);
 }
 
-void SdlRenderer::beginFrame(Size windowPoints) {
+void SdlRenderer::beginFrame(Size viewPoints) {
     ++frame_;
     SDL_SetRenderTarget(renderer_, nullptr);
     if (SDL_GetRendererOutputSize(renderer_, &outW_, &outH_) != 0) outW_ = outH_ = 0;
-    pointsH_ = windowPoints.height;
-    scaleX_ = windowPoints.width > 0 ? static_cast<float>(outW_) / windowPoints.width : 1;
-    scaleY_ = windowPoints.height > 0 ? static_cast<float>(outH_) / windowPoints.height : 1;
+    fit_ = fitView(viewPoints, static_cast<float>(outW_), static_cast<float>(outH_));
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
 }
 
 void SdlRenderer::endFrame() {
+    // Whatever a scene draws beyond its view stays out of the bars.
+    SDL_SetRenderTarget(renderer_, nullptr);
+    int left = static_cast<int>(std::lround(fit_.left)), top = static_cast<int>(std::lround(fit_.top));
+    int viewW = outW_ - 2 * left, viewH = outH_ - 2 * top;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    if (left > 0) {
+        SDL_Rect bars[2] = {{0, 0, left, outH_}, {left + viewW, 0, outW_ - left - viewW, outH_}};
+        SDL_RenderFillRects(renderer_, bars, 2);
+    }
+    if (top > 0) {
+        SDL_Rect bars[2] = {{0, 0, outW_, top}, {0, top + viewH, outW_, outH_ - top - viewH}};
+        SDL_RenderFillRects(renderer_, bars, 2);
+    }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.usedFrame > kTextKeepFrames) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
@@ -114,7 +126,8 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect&
     float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
     for (int i = 0; i < 4; ++i) {
         Vec2 w = toWorld.apply(corners[i]);
-        v[i].position = {w.x * scaleX_, (pointsH_ - w.y) * scaleY_};
+        Vec2 out = fit_.toWindow(w);
+        v[i].position = {out.x, out.y};
         v[i].color = color;
         v[i].tex_coord = uv[i];
         minX = std::min(minX, v[i].position.x), maxX = std::max(maxX, v[i].position.x);
@@ -173,7 +186,7 @@ void SdlRenderer::rasterise(const TextLabel& label, TextEntry& e) {
     e.texture = nullptr;
     e.text = label.text(), e.font = label.font(), e.size = label.fontSize(), e.revision = label.revision();
     e.align = label.align();
-    e.scale = std::max(scaleX_, scaleY_);
+    e.scale = fit_.scale;
     int px = std::max(1, static_cast<int>(std::lround(e.size * e.scale)));
     FontBook& book = FontBook::get();
     TTF_Font* font = book.fontFor(e.text, e.font, px);
@@ -211,7 +224,7 @@ void SdlRenderer::rasterise(const TextLabel& label, TextEntry& e) {
 void SdlRenderer::drawText(const TextLabel& label, const Affine& toWorld, Tint tint) {
     TextEntry& e = texts_[&label];
     if (e.revision != label.revision() || e.text != label.text() || e.font != label.font() ||
-        e.size != label.fontSize() || e.align != label.align() || e.scale != std::max(scaleX_, scaleY_))
+        e.size != label.fontSize() || e.align != label.align() || e.scale != fit_.scale)
         rasterise(label, e);
     e.usedFrame = frame_;
     if (!e.texture) return;
@@ -256,16 +269,19 @@ void SdlRenderer::drawTransition(bool fadeDown, float progress, const std::funct
     }
     // Fade-down: the old scene in tiles that shrink away as a wave runs from
     // the top row to the bottom, uncovering the new scene.
-    int cols = std::max(1, static_cast<int>(std::ceil(static_cast<float>(outW_) / (kTilePoints * scaleX_))));
-    int rows = std::max(1, static_cast<int>(std::ceil(static_cast<float>(outH_) / (kTilePoints * scaleY_))));
+    // The tiles cover the view only, whatever bars are beside it.
+    int viewX = static_cast<int>(std::lround(fit_.left)), viewY = static_cast<int>(std::lround(fit_.top));
+    int viewW = outW_ - 2 * viewX, viewH = outH_ - 2 * viewY;
+    int cols = std::max(1, static_cast<int>(std::ceil(static_cast<float>(viewW) / (kTilePoints * fit_.scale))));
+    int rows = std::max(1, static_cast<int>(std::ceil(static_cast<float>(viewH) / (kTilePoints * fit_.scale))));
     float front = progress * (static_cast<float>(rows) + kWaveRows);
     for (int r = 0; r < rows; ++r) {
         float gone = std::clamp((front - static_cast<float>(r)) / kWaveRows, 0.0f, 1.0f);
         if (gone >= 1) continue;
-        int y0 = r * outH_ / rows, y1 = (r + 1) * outH_ / rows;
+        int y0 = viewY + r * viewH / rows, y1 = viewY + (r + 1) * viewH / rows;
         SDL_SetTextureAlphaMod(target, static_cast<Uint8>(std::lround((1 - gone) * 255)));
         for (int c = 0; c < cols; ++c) {
-            int x0 = c * outW_ / cols, x1 = (c + 1) * outW_ / cols;
+            int x0 = viewX + c * viewW / cols, x1 = viewX + (c + 1) * viewW / cols;
             SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
             float keep = 1 - gone;
             SDL_FRect dst{x0 + (1 - keep) * src.w / 2.0f, y0 + (1 - keep) * src.h / 2.0f, src.w * keep, src.h * keep};

@@ -11,6 +11,7 @@
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/render.h"
+#include "engine/view_fit.h"
 
 namespace engine::sdl {
 
@@ -21,10 +22,12 @@ public:
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-    // Starts a frame for a window of this many points: clears to black and
-    // maps points to the renderer's output pixels.
-    void beginFrame(Size windowPoints);
-    // Forgets text not drawn for a while (its label is likely gone).
+    // Starts a frame for a view of this many points: clears to black and
+    // maps points to the renderer's output pixels, the whole view scaled to
+    // fit and centred (see engine/view_fit.h).
+    void beginFrame(Size viewPoints);
+    // Blacks out the bars beside the view and forgets text not drawn for a
+    // while (its label is likely gone).
     void endFrame();
     // Both in one, around the director's draw.
     void drawFrame(Director& director);
@@ -66,7 +69,7 @@ private:
 
     SDL_Renderer* renderer_;
     int outW_ = 0, outH_ = 0;
-    float pointsH_ = 0, scaleX_ = 1, scaleY_ = 1;
+    ViewFit fit_;
     std::map<const Texture*, Image> images_;
     std::map<const TextLabel*, TextEntry> texts_;
     SDL_Texture* scratch_ = nullptr;

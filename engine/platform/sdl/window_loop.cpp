@@ -6,6 +6,7 @@
 
 #include "engine/platform/sdl/desktop.h"
 #include "engine/platform/sdl/sdl_renderer.h"
+#include "engine/view_fit.h"
 
 namespace engine::sdl {
 
@@ -67,17 +68,18 @@ public:
 private:
     enum class Source { Mouse, Finger };
 
-    Vec2 fromWindow(int x, int y) const {
+    // The view keeps its size; the window shows it scaled to fit, so a
+    // position in the window maps back through the same fit.
+    ViewFit fit() const {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
-        Size points = Director::get().windowSize();
-        float sx = w > 0 ? points.width / static_cast<float>(w) : 1;
-        float sy = h > 0 ? points.height / static_cast<float>(h) : 1;
-        return {static_cast<float>(x) * sx, points.height - static_cast<float>(y) * sy};
+        return fitView(Director::get().windowSize(), static_cast<float>(w), static_cast<float>(h));
     }
+    Vec2 fromWindow(int x, int y) const { return fit().toView(static_cast<float>(x), static_cast<float>(y)); }
     Vec2 fromFinger(float x, float y) const {
-        Size points = Director::get().windowSize();
-        return {x * points.width, (1 - y) * points.height};
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        return fit().toView(x * static_cast<float>(w), y * static_cast<float>(h));
     }
     void begin(Source source, SDL_FingerID finger, Vec2 p, Director& director) {
         down_ = true, source_ = source, finger_ = finger;
@@ -115,7 +117,6 @@ private:
     void handle(const SDL_Event& e);
     void toBackground();
     void toForeground();
-    void syncWindowSize();
     // Brings game time up to now. After a deliberate sleep the whole wait
     // counts, in steps the engine takes whole; otherwise one frame.
     void update(double elapsed, bool slept);
@@ -150,13 +151,6 @@ bool WindowLoop::open() {
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
     pointer_ = std::make_unique<Pointer>(window_);
     return true;
-}
-
-void WindowLoop::syncWindowSize() {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    if (w > 0 && h > 0) director_.setWindowSize({static_cast<float>(w), static_cast<float>(h)});
-    exposed_ = true;
 }
 
 void WindowLoop::toBackground() {
@@ -211,9 +205,9 @@ void WindowLoop::handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_CLOSE:
                     quit_ = true;
                     break;
+                // The view keeps its size and is drawn again scaled to the
+                // new window (see engine/view_fit.h).
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    syncWindowSize();
-                    break;
                 case SDL_WINDOWEVENT_EXPOSED:
                     exposed_ = true;
                     break;
@@ -245,11 +239,11 @@ void WindowLoop::update(double elapsed, bool slept) {
 }
 
 int WindowLoop::run() {
-    if (options_.window) director_.createView("Sweet Link", *options_.window);
+    // On the desktop the platform makes the view, whatever the game would
+    // make for itself.
+    director_.createView("Sweet Link", options_.window.value_or(Size{480, 800}));
     if (!app_.applicationDidFinishLaunching()) return 1;
-    if (!director_.hasView()) director_.createView("Sweet Link", {480, 800});
     if (!open()) return 1;
-    syncWindowSize();
 
     auto last = Clock::now();
     bool slept = false;
