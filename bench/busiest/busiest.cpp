@@ -78,10 +78,10 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         Games* g = games();
         if (!g) return 1;
-        while (g->busy) rt.frame();
+        while (g->run().busy) rt.frame();
         for (int r = 0; r < 7; ++r)
-            for (int c = 0; c < 7; ++c) g->kinds[r][c] = 0, g->specials[r][c] = 0;
-        g->specials[3][3] = 301;  // a cross special on the link
+            for (int c = 0; c < 7; ++c) g->layCandy(c, r, 0, 0);
+        g->layCandy(3, 3, 0, 301);  // a cross special on the link
         // A snake through every cell: rows left to right, then right to left.
         std::vector<engine::Vec2> path;
         for (int r = 0; r < 7; ++r)

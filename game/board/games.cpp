@@ -9,9 +9,10 @@
 #include "game/app/screen_fitting.h"
 #include "game/dialogs/tan_kuang.h"
 #include "game/items/dao_ju_yin_dao.h"
+#include "game/rules/board_layout.h"
+#include "game/rules/random48.h"
 #include "game/screens/shop.h"
 #include "game/state/only_one.h"
-#include "game/state/random48.h"
 #include "game/state/stored_keys.h"
 
 namespace {
@@ -49,17 +50,16 @@ int Games::level() const {
 
 bool Games::init() {
     gameRandom().seed(static_cast<long>(engine::wallClock()));
-    bombArmed = false;
     Initialise();
     ScreenInitialise();
 
     int L = level();
     if (L == 1 && engine::settings().getInt("DaoJuActivity", 0) == 0) {
-        if (tutorialOverlay.attached()) tutorialOverlay->removeFromParent();
-        tutorialOverlay = addChild(DaoJuYinDao::create(), 120);
+        if (tutorialOverlay_.attached()) tutorialOverlay_->removeFromParent();
+        tutorialOverlay_ = addChild(DaoJuYinDao::create(), 120);
     } else if (L >= 2 && engine::settings().getInt("BigActivity", 0) == 0) {
-        if (bigPackOverlay.attached()) bigPackOverlay->removeFromParent();
-        bigPackOverlay = addChild(BigDaLiBao::create(), 120);
+        if (bigPackOverlay_.attached()) bigPackOverlay_->removeFromParent();
+        bigPackOverlay_ = addChild(BigDaLiBao::create(), 120);
     } else {
         OpenUpdateFun();
     }
@@ -86,48 +86,43 @@ bool Games::quChance(float p) {
 }
 
 void Games::Initialise() {
-    ended = paused = busy = pathTop = goalShown = score = lastGain = 0;
-    int L = level();
-    goalScore = board::goalScoreFor(L);
-    ticksLeft = board::levelTicksFor(L);
-    originX = 34.285713f;
-    originY = 114.28571f;
-    cellSize = 68.57143f;
-    model.fill(OnlyOne::firstOnlyOne()->getdaoju(), gameRandom());
+    run_ = board::LevelRun(level());
+    model_.fill(OnlyOne::firstOnlyOne()->getdaoju(), gameRandom());
 }
 
 engine::Vec2 Games::cellCentre(int c, int r) const {
-    return {originX + cellSize * c, originY + cellSize * (6 - r)};
+    board::Point p = board::cellCentre(c, r);
+    return {p.x, p.y};
 }
 
 void Games::inSprite() {
     for (int r = 0; r < board::kSide; ++r) {
         for (int c = 0; c < board::kSide; ++c) {
-            auto candy = engine::Sprite::create(board::candyImage(kinds[r][c], specials[r][c]));
+            auto candy = engine::Sprite::create(board::candyImage(model_.kinds[r][c], model_.specials[r][c]));
             candy->setAnchor(0.5f, 0.5f);
             candy->setPosition(cellCentre(c, r));
             candy->setScale(kCandyScale);
-            background->addChild(std::move(candy), kCandyZ, quTag(c, r));
+            hud_.background->addChild(std::move(candy), kCandyZ, quTag(c, r));
         }
     }
 }
 
 void Games::gameb() {
-    started = 1;
+    run_.started = 1;
 }
 
 // ---- touch ---------------------------------------------------------------
 
 engine::Sprite* Games::candyAt(int tag) const {
-    if (!background || !board::onBoard(tag)) return nullptr;
-    return dynamic_cast<engine::Sprite*>(background->getChildByTag(tag));
+    if (!hud_.background || !board::onBoard(tag)) return nullptr;
+    return dynamic_cast<engine::Sprite*>(hud_.background->getChildByTag(tag));
 }
 
 bool Games::cellAt(engine::Vec2 windowPoint, int& c, int& r) const {
     engine::Vec2 p = pointAdaptation(windowPoint);
     if (!(p.x > 5 && p.x < 475 && p.y > 85 && p.y < 555)) return false;
-    int col = static_cast<int>(p.x / cellSize);
-    int row = static_cast<int>(7.0f - (p.y - 80.0f) / cellSize);
+    int col = static_cast<int>(p.x / board::kCellSize);
+    int row = static_cast<int>(7.0f - (p.y - 80.0f) / board::kCellSize);
     engine::Sprite* candy = candyAt(quTag(col, row));
     if (!candy) return false;
     engine::Vec2 at = candy->position();
@@ -160,36 +155,34 @@ void Games::stripAll() {
 }
 
 void Games::logPath() const {
+    const int* path = model_.path;
     engine::log("%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,", path[0], path[1], path[2], path[3], path[4], path[5], path[6],
                 path[7], path[8], path[9]);
 }
 
 bool Games::onTouchBegan(const engine::Touch& touch) {
     if (quOne() == 1) return false;
-    if (started != 1 || ended || paused || busy) return false;
+    if (!run_.takesTouches()) return false;
     int c = 0, r = 0;
     if (!cellAt(touch.location, c, r)) return false;
 
     int tag = quTag(c, r);
-    marks[r][c] = 1;
-    chainKind = startKind = kinds[r][c];
-    touchTag = tag;
-    path[pathTop] = tag;
-
-    if (bombArmed) {
-        DeductZhaDan();
-        return false;
-    }
-    if (sameColourArmed) {
-        model.markKind(chainKind);
-        DeductTongSe();
-        return false;
-    }
-    if (crossArmed) {
-        model.markColumn(c);
-        model.markRow(r);
-        DeductShiZi();
-        return false;
+    model_.startLink(tag);
+    switch (run_.armed) {
+        case board::ArmedItem::Bomb:
+            DeductZhaDan();
+            return false;
+        case board::ArmedItem::SameColour:
+            model_.markKind(model_.linkKind);
+            DeductTongSe();
+            return false;
+        case board::ArmedItem::Cross:
+            model_.markColumn(c);
+            model_.markRow(r);
+            DeductShiZi();
+            return false;
+        case board::ArmedItem::None:
+            break;
     }
     addBubble(tag);
     engine::log("%d", tag);
@@ -197,17 +190,16 @@ bool Games::onTouchBegan(const engine::Touch& touch) {
 }
 
 void Games::onTouchMoved(const engine::Touch& touch) {
-    if (started != 1 || ended || paused || busy) return;
+    if (!run_.takesTouches()) return;
     int c = 0, r = 0;
     if (!cellAt(touch.location, c, r)) return;
-    touchTag = quTag(c, r);
     goCome(c, r);
 }
 
 void Games::onTouchEnded(const engine::Touch&) {
-    if (busy == 1) return;
+    if (run_.busy == 1) return;
     clearLinkOrLetGo();
-    model.clearPath();
+    model_.clearPath();
 }
 
 // A finished link of two or more candies is cleared; a lone candy is let go.
@@ -216,47 +208,39 @@ void Games::clearLinkOrLetGo() {
         removeSprite();
     } else {
         stripAll();
-        model.clearMarks();
+        model_.clearMarks();
     }
 }
 
 void Games::goCome(int x, int y) {
     using Move = board::BoardModel::Move;
-    int cur = touchTag;
-    int head = model.head();
-    switch (model.classifyMove(cur, chainKind)) {
+    int cur = quTag(x, y);
+    int head = model_.head();
+    switch (model_.stepTo(cur)) {
         case Move::Extend:
             addBubble(cur);
-            marks[y][x] = 1;
-            model.appendToPath(cur);
             logPath();
             break;
         case Move::Rainbow:
-            busy = 1;
-            marks[y][x] = 1;
-            model.appendToPath(cur);
-            if (model.kindAt(head) == board::kRainbowKind) {
+            run_.busy = 1;
+            if (model_.kindAt(head) == board::kRainbowKind) {
                 djTong(x, y);
-            } else if (kinds[y][x] == board::kRainbowKind) {
+            } else if (model_.kindAt(cur) == board::kRainbowKind) {
                 djTong(quX(head), quY(head));
             }
-            model.clearPath();
+            model_.clearPath();
             logPath();
             break;
         case Move::Blocked:
             logPath();
             break;
         case Move::StepBack:
-            chainKind = startKind;
             stripCandy(head);
-            model.markAt(head) = 0;
-            path[pathTop] = board::kNoCell;
-            --pathTop;
             logPath();
             break;
         case Move::Close:
             clearLinkOrLetGo();
-            model.clearPath();
+            model_.clearPath();
             logPath();
             break;
         case Move::None:
@@ -267,10 +251,10 @@ void Games::goCome(int x, int y) {
 // ---- clearing, falling and refill --------------------------------------------
 
 int Games::quOne() {
-    if (model.markedCount() < 2) return 0;
-    for (int i = 0; i < board::kCells && path[i] != board::kNoCell; ++i) {
-        int x = quX(path[i]), y = quY(path[i]);
-        switch (board::effectOf(specials[y][x])) {
+    if (model_.markedCount() < 2) return 0;
+    for (int i = 0; i < model_.linkLength(); ++i) {
+        int x = quX(model_.path[i]), y = quY(model_.path[i]);
+        switch (board::effectOf(model_.specials[y][x])) {
             case board::Effect::Row:
                 djHeng(x, y);
                 break;
@@ -288,24 +272,24 @@ int Games::quOne() {
 }
 
 void Games::removeSprite() {
-    busy = 1;
-    lastGain = JiSuan();
-    if (auto* label = dynamic_cast<engine::NumberLabel*>(background->getChildByTag(kScoreLabelTag)))
-        label->setText(number(score));
+    run_.busy = 1;
+    JiSuan();
+    if (auto* label = dynamic_cast<engine::NumberLabel*>(hud_.background->getChildByTag(kScoreLabelTag)))
+        label->setText(number(run_.score));
     playEffect("musics/remove.mp3");
     for (int tag = 0; tag < board::kCells; ++tag) {
-        if (model.markAt(tag) != 1) continue;
+        if (model_.markAt(tag) != 1) continue;
         if (engine::Sprite* candy = candyAt(tag)) {
             teXiao(candy->position());
             candy->removeFromParent();
         }
     }
-    background->runAction(engine::seq(engine::delay(0.6f), engine::call([this] { insertNum(); }),
-                                      engine::call([this] { downSprite(); })));
+    hud_.background->runAction(engine::seq(engine::delay(0.6f), engine::call([this] { insertNum(); }),
+                                           engine::call([this] { downSprite(); })));
 }
 
 void Games::insertNum() {
-    model.refill(OnlyOne::firstOnlyOne()->getdaoju(), gameRandom());
+    model_.refill(OnlyOne::firstOnlyOne()->getdaoju(), gameRandom());
 }
 
 void Games::insertSprite() {
@@ -313,20 +297,20 @@ void Games::insertSprite() {
     // candies ever share a tag.
     for (int r = board::kSide - 1; r >= 0; --r) {
         for (int c = board::kSide - 1; c >= 0; --c) {
-            if (marks[r][c] == 1) continue;
-            int k = model.markedBelow(c, r);
+            if (model_.marks[r][c] == 1) continue;
+            int k = model_.markedBelow(c, r);
             if (k == 0) continue;
             if (engine::Sprite* candy = candyAt(quTag(c, r))) candy->setTag(quTag(c, r + k));
         }
     }
     for (int c = 0; c < board::kSide; ++c) {
-        int k = model.markedInColumn(c);
+        int k = model_.markedInColumn(c);
         for (int l = 0; l < k; ++l) {
-            auto candy = engine::Sprite::create(board::candyImage(kinds[l][c], specials[l][c]));
+            auto candy = engine::Sprite::create(board::candyImage(model_.kinds[l][c], model_.specials[l][c]));
             candy->setAnchor(0.5f, 0.5f);
-            candy->setPosition(originX + cellSize * c, 1000);
+            candy->setPosition(cellCentre(c, l).x, 1000);
             candy->setScale(kCandyScale);
-            background->addChild(std::move(candy), kCandyZ, quTag(c, l));
+            hud_.background->addChild(std::move(candy), kCandyZ, quTag(c, l));
         }
     }
 }
@@ -334,67 +318,65 @@ void Games::insertSprite() {
 void Games::downSprite() {
     insertSprite();
     playEffect("musics/down.mp3");
-    model.clearMarks();
+    model_.clearMarks();
     for (int c = board::kSide - 1; c >= 0; --c)
         for (int r = board::kSide - 1; r >= 0; --r)
             if (engine::Sprite* candy = candyAt(quTag(c, r))) candy->runAction(engine::moveTo(0.2f, cellCentre(c, r)));
-    background->runAction(engine::seq(engine::delay(0.4f), engine::call([this] { stopMenu(); })));
+    hud_.background->runAction(engine::seq(engine::delay(0.4f), engine::call([this] { stopMenu(); })));
 }
 
 void Games::stopMenu() {
-    busy = 0;
+    run_.busy = 0;
 }
 
 // ---- score, clock, end ------------------------------------------------------
 
 int Games::JiSuan() {
-    int gain = board::gainFor(model.markedCount(), level());
-    score += gain;
-    return gain;
+    return run_.addClear(model_.markedCount());
 }
 
 void Games::timeN(float) {
-    if (paused == 1 || started == 0) return;
-    if (ticksLeft > 0) {
-        if (score >= goalScore && goalShown == 0) {
-            goalShown = 1;
-            auto banner = engine::Sprite::create("images/games/winner.png");
-            banner->setAnchor(0.5f, 0.5f);
-            banner->setPosition(240, 400);
-            banner->setScale(1.4f);
-            auto* shown = background->addChild(std::move(banner), 130);
-            shown->runAction(engine::seq(engine::delay(2.0f), engine::moveTo(0.7f, {240, 1000}),
-                                         engine::callWithNode([this](engine::Node* n) { removeTXX(n); })));
-        }
-        --ticksLeft;
-        // The bar shows the fraction of the level's full clock that is left.
-        if (auto* bar = dynamic_cast<engine::Sprite*>(timeBarFrame->getChildByTag(kTimeBarTag))) {
-            const engine::Texture& t = engine::texture(kTimeBarImage);
-            float full = static_cast<float>(board::levelTicksFor(level()));
-            float width = t.width * static_cast<float>(ticksLeft > 0 ? ticksLeft : 0) / full;
-            bar->setFrame(engine::SpriteFrame::cut(kTimeBarImage, {0, 0, width, 30}));
-        }
+    board::LevelRun::Tick t = run_.tick();
+    if (t.goalReached) showGoalBanner();
+    if (t.counted) showTimeLeft();
+    if (t.ended) endLevel();
+}
+
+void Games::showGoalBanner() {
+    auto banner = engine::Sprite::create("images/games/winner.png");
+    banner->setAnchor(0.5f, 0.5f);
+    banner->setPosition(240, 400);
+    banner->setScale(1.4f);
+    auto* shown = hud_.background->addChild(std::move(banner), 130);
+    shown->runAction(engine::seq(engine::delay(2.0f), engine::moveTo(0.7f, {240, 1000}),
+                                 engine::callWithNode([this](engine::Node* n) { removeTXX(n); })));
+}
+
+// The bar shows the fraction of the level's full clock that is left.
+void Games::showTimeLeft() {
+    if (auto* bar = dynamic_cast<engine::Sprite*>(hud_.timeBarFrame->getChildByTag(kTimeBarTag))) {
+        const engine::Texture& t = engine::texture(kTimeBarImage);
+        float full = static_cast<float>(board::levelTicksFor(run_.level));
+        float width = t.width * static_cast<float>(run_.ticksLeft > 0 ? run_.ticksLeft : 0) / full;
+        bar->setFrame(engine::SpriteFrame::cut(kTimeBarImage, {0, 0, width, 30}));
     }
-    if (ticksLeft == 0) endLevel();
 }
 
 void Games::endLevel() {
     OnlyOne* state = OnlyOne::firstOnlyOne();
-    state->setmynumber(score);
-    state->setgonumber(goalScore);
-    ticksLeft = -1;
-    ended = 1;
-    hudMenu->setEnabled(false);
+    state->setmynumber(run_.score);
+    state->setgonumber(run_.goalScore);
+    hud_.hudMenu->setEnabled(false);
     int L = level();
-    if (score < goalScore) {
+    if (!run_.won()) {
         state->setOne(2);
-        showDialogOn(background, 500, false);
+        showDialogOn(hud_.background, 500, false);
         return;
     }
     state->setOne(1);
     engine::settings().setBool(guanKey(L + 1), true);
-    engine::settings().setInt(guanAKey(L), board::starsFor(score, goalScore));
-    showDialogOn(background, 500, false);
+    engine::settings().setInt(guanAKey(L), run_.stars());
+    showDialogOn(hud_.background, 500, false);
     if (engine::settings().getInt("guanNow", 1) < L + 1) engine::settings().setInt("guanNow", L + 1);
 }
 
@@ -405,56 +387,56 @@ void Games::ScreenInitialise() {
     bg->setAnchor(0, 0);
     bg->setPosition(0, 0);
     nodeAdaptation(bg.get());
-    background = addChild(std::move(bg), 0, kBackgroundTag);
+    hud_.background = addChild(std::move(bg), 0, kBackgroundTag);
 
     auto panel = engine::Sprite::create("images/games/tiaojian.png");
     panel->setAnchor(0.5f, 0.5f);
     panel->setPosition(240, 745);
-    goalPanel = background->addChild(std::move(panel), 0, -999);
+    hud_.goalPanel = hud_.background->addChild(std::move(panel), 0, -999);
 
     auto frame = engine::Sprite::create("images/games/wan.png");
     frame->setAnchor(0, 0);
     frame->setPosition(0, 80);
-    boardFrame = background->addChild(std::move(frame), 0, -888);
+    hud_.boardFrame = hud_.background->addChild(std::move(frame), 0, -888);
 
     auto menu = engine::Menu::create();
     menu->setAnchor(0, 0);
     menu->setPosition(0, 0);
-    hudMenu = background->addChild(std::move(menu), 0, -998);
+    hud_.hudMenu = hud_.background->addChild(std::move(menu), 0, -998);
 
     auto pause = engine::Button::create("images/games/stop1.png", "images/games/stop2.png",
                                         [this](engine::Button* b) { menuStop(b); });
     pause->setAnchor(0.5f, 0.5f);
     pause->setPosition(420, 615);
-    hudMenu->addChild(std::move(pause), 4, -500);
+    hud_.hudMenu->addChild(std::move(pause), 4, -500);
 
     auto barFrame = engine::Sprite::create("images/games/jindubj.png");
     barFrame->setAnchor(0.5f, 0.5f);
     barFrame->setPosition(200, 615);
-    timeBarFrame = background->addChild(std::move(barFrame), 3);
+    hud_.timeBarFrame = hud_.background->addChild(std::move(barFrame), 3);
 
     auto bar = engine::Sprite::create(kTimeBarImage);
     bar->setAnchor(0, 0);
     bar->setPosition(0, 0);
-    timeBarFrame->addChild(std::move(bar), 4, kTimeBarTag);
+    hud_.timeBarFrame->addChild(std::move(bar), 4, kTimeBarTag);
 
     auto levelLabel = numberLabel(number(level()));
     levelLabel->setAnchor(0.5f, 0.5f);
     levelLabel->setPosition(62, 750);
     levelLabel->setScale(0.8f);
-    background->addChild(std::move(levelLabel));
+    hud_.background->addChild(std::move(levelLabel));
 
-    auto goalLabel = numberLabel(number(goalScore));
+    auto goalLabel = numberLabel(number(run_.goalScore));
     goalLabel->setAnchor(0.5f, 0.5f);
     goalLabel->setPosition(260, 750);
     goalLabel->setScale(0.8f);
-    background->addChild(std::move(goalLabel));
+    hud_.background->addChild(std::move(goalLabel));
 
     auto scoreLabel = numberLabel("0");
     scoreLabel->setAnchor(0, 0.5f);
     scoreLabel->setPosition(378, 750);
     scoreLabel->setScale(0.8f);
-    background->addChild(std::move(scoreLabel), 0, kScoreLabelTag);
+    hud_.background->addChild(std::move(scoreLabel), 0, kScoreLabelTag);
 
     struct ItemSlot {
         const char* image;
@@ -470,32 +452,32 @@ void Games::ScreenInitialise() {
             engine::Button::create(slots[i].image, slots[i].image, [this](engine::Button* b) { DaoJuBtn(b); });
         button->setAnchor(0.5f, 0.5f);
         button->setPosition(slots[i].at);
-        itemButtons[i] = hudMenu->addChild(std::move(button), 0, i + 1);
-        engine::Size size = itemButtons[i]->contentSize();
+        hud_.itemButtons[i] = hud_.hudMenu->addChild(std::move(button), 0, i + 1);
+        engine::Size size = hud_.itemButtons[i]->contentSize();
         auto count = numberLabel(number(engine::settings().getInt(slots[i].countKey, 0)));
         count->setAnchor(0, 0.5f);
         count->setPosition(0.85f * size.width, 0.18f * size.height);
         count->setScale(0.7f);
-        itemCountLabels[i] = itemButtons[i]->addChild(std::move(count), 0);
+        hud_.itemCountLabels[i] = hud_.itemButtons[i]->addChild(std::move(count), 0);
     }
 
     auto pack = engine::Button::create("images/games/ShangChange_btn.png", "images/games/ShangChange_btn.png",
                                        [this](engine::Button* b) { DaoJuBtn(b); });
     pack->setAnchor(0.5f, 0.5f);
     pack->setPosition(140, 680);
-    hudMenu->addChild(std::move(pack), 0, 5);
+    hud_.hudMenu->addChild(std::move(pack), 0, 5);
 
     auto crystals = numberLabel(number(engine::settings().getInt("RMB", 0)));
     crystals->setAnchor(0.5f, 0.5f);
     crystals->setPosition(135, 680);
     crystals->setScale(0.7f);
-    crystalLabel = background->addChild(std::move(crystals));
+    hud_.crystalLabel = hud_.background->addChild(std::move(crystals));
 
     auto hint = engine::TextLabel::create("", "Arial", 22, engine::TextAlign::Center);
     hint->setPosition(240, 570);
     hint->setColor({255, 255, 0});
     hint->setVisible(false);
-    hintLabel = background->addChild(std::move(hint));
+    hud_.hintLabel = hud_.background->addChild(std::move(hint));
 
     inSprite();
 
@@ -506,7 +488,7 @@ void Games::ScreenInitialise() {
         picture->setAnchor(0.5f, 0.5f);
         picture->setPosition(240, 350);
         picture->setScale(0);
-        auto* shown = background->addChild(std::move(picture), 10000);
+        auto* shown = hud_.background->addChild(std::move(picture), 10000);
         auto grow = engine::spawn(engine::moveTo(0.5f, {240, 450}), engine::scaleTo(0.5f, 1.5f));
         auto gone = engine::callWithNode([this](engine::Node* n) { removeTXX(n); });
         auto live = engine::call([this, last] {
@@ -519,11 +501,11 @@ void Games::ScreenInitialise() {
 }
 
 void Games::removeTX(engine::Node* node) {
-    if (node && node->parent() == background) background->removeChild(node);
+    if (node && node->parent() == hud_.background) hud_.background->removeChild(node);
 }
 
 void Games::removeTXX(engine::Node* node) {
-    if (node && node->parent() == background) background->removeChild(node);
+    if (node && node->parent() == hud_.background) hud_.background->removeChild(node);
 }
 
 // ---- dump -------------------------------------------------------------------
@@ -536,25 +518,34 @@ void Games::dumpBoard(engine::Json& out) const {
         out.endArray();
     };
     out.beginObject();
-    grid("kinds", kinds);
-    grid("specials", specials);
-    grid("marks", marks);
+    grid("kinds", model_.kinds);
+    grid("specials", model_.specials);
+    grid("marks", model_.marks);
     out.key("path").beginArray();
-    for (int p : path) out.value(p);
+    for (int p : model_.path) out.value(p);
     out.endArray();
-    out.key("pathTop").value(pathTop);
-    out.key("score").value(score);
-    out.key("goalScore").value(goalScore);
-    out.key("ticksLeft").value(ticksLeft);
-    out.key("lastGain").value(lastGain);
-    out.key("started").value(started);
-    out.key("ended").value(ended);
-    out.key("paused").value(paused);
-    out.key("busy").value(busy);
-    out.key("goalShown").value(goalShown);
-    out.key("bombArmed").value(bombArmed);
-    out.key("sameColourArmed").value(sameColourArmed);
-    out.key("crossArmed").value(crossArmed);
+    out.key("pathTop").value(model_.pathTop);
+    out.key("score").value(run_.score);
+    out.key("goalScore").value(run_.goalScore);
+    out.key("ticksLeft").value(run_.ticksLeft);
+    out.key("lastGain").value(run_.lastGain);
+    out.key("started").value(run_.started);
+    out.key("ended").value(run_.ended);
+    out.key("paused").value(run_.paused);
+    out.key("busy").value(run_.busy);
+    out.key("goalShown").value(run_.goalShown);
+    out.key("bombArmed").value(run_.isArmed(board::ArmedItem::Bomb));
+    out.key("sameColourArmed").value(run_.isArmed(board::ArmedItem::SameColour));
+    out.key("crossArmed").value(run_.isArmed(board::ArmedItem::Cross));
     out.key("timerScheduled").value(isScheduled("timeN"));
     out.endObject();
+}
+
+void Games::layCandy(int c, int r, int kind, int special) {
+    int tag = quTag(c, r);
+    if (!board::onBoard(tag)) return;
+    model_.kindAt(tag) = kind;
+    model_.specialAt(tag) = special;
+    if (engine::Sprite* candy = candyAt(tag))
+        candy->setFrame(engine::SpriteFrame::whole(board::candyImage(kind, special)));
 }

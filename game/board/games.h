@@ -1,6 +1,8 @@
 // The game screen: one level of the board, its clock, its HUD and its
-// overlays. The rules themselves live in BoardModel; Games turns them into
-// sprites and actions and keeps the names the game has always used.
+// overlays. The rules live in the rules library (game/rules): BoardModel
+// for the candies and the link, LevelRun for the score, the clock and the
+// gates. Games turns their answers into sprites, actions and sounds; its
+// method names are the game's own vocabulary (docs/glossary.md).
 #pragma once
 
 #include <memory>
@@ -10,11 +12,13 @@
 #include "engine/label.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
-#include "game/board/board_model.h"
+#include "game/rules/board_model.h"
+#include "game/rules/level_run.h"
 
 class BigDaLiBao;
 class DaoJuYinDao;
 class ShopLimitPrivilege;
+struct GamesTestAccess;
 
 class Games : public engine::Layer {
 public:
@@ -25,121 +29,146 @@ public:
     void onEnter() override;
     const char* className() const override { return "Games"; }
 
+    // Cell tag of (column x, row y), and back (board::tagOf and friends).
+    static int quTag(int x, int y) { return board::tagOf(x, y); }
+    static int quX(int tag) { return board::columnOf(tag); }
+    static int quY(int tag) { return board::rowOf(tag); }
+
+    // The nodes of the HUD that tools and tests look at.
+    struct Hud {
+        engine::Sprite* background = nullptr;  // the screen's picture; every board node hangs under it
+        engine::Sprite* boardFrame = nullptr;
+        engine::Sprite* goalPanel = nullptr;
+        engine::Sprite* timeBarFrame = nullptr;  // holds the time bar (tag -345)
+        engine::Menu* hudMenu = nullptr;         // pause, item and pack buttons
+        engine::Menu* pauseMenu = nullptr;       // the open pause panel's buttons, or null
+        engine::NumberLabel* crystalLabel = nullptr;
+        engine::Button* itemButtons[4] = {};  // time, bomb, same colour, cross
+        engine::NumberLabel* itemCountLabels[4] = {};
+        engine::TextLabel* hintLabel = nullptr;  // "tap a candy" hint of an armed item
+    };
+
+    // ---- the const view that dumps, tools and tests read ----
+    const board::BoardModel& model() const { return model_; }
+    const board::LevelRun& run() const { return run_; }
+    const Hud& hud() const { return hud_; }
+    // The level being played (the play state's level).
+    int level() const;
+    // The candy sprite of a cell, or null when no candy carries its tag.
+    engine::Sprite* candyAt(int tag) const;
+    // The centre of cell (c, r) in design points.
+    engine::Vec2 cellCentre(int c, int r) const;
+    // The "board" object of a script dump: every field the runner reports.
+    void dumpBoard(engine::Json& out) const;
+
+    // Lays a known candy on a cell, in the model and on its sprite (for
+    // benchmarks and tests that need a known board).
+    void layCandy(int c, int r, int kind, int special);
+
+    // ---- called by the shop overlays over the board ----
+    // SetShuiJingShuMu: show the stored crystals; SetDaoJuShuMu: show the
+    // stored item counts; OpenUpdateFun: start (or restart) the clock.
+    void SetShuiJingShuMu();
+    void SetDaoJuShuMu();
+    void OpenUpdateFun();
+
+private:
+    friend struct GamesTestAccess;
+
     // ---- touch (the board's single-touch listener) ----
     bool onTouchBegan(const engine::Touch& touch);
     void onTouchMoved(const engine::Touch& touch);
     void onTouchEnded(const engine::Touch& touch);
 
     // ---- board and level set-up ----
-    static int quTag(int x, int y) { return x + 7 * y; }
-    static int quX(int tag) { return tag % 7; }
-    static int quY(int tag) { return tag / 7; }
+    // Random(n): a draw from 0 to n - 1; quChance(p): true with chance p.
     int Random(int n);
     bool quChance(float p);
+    // Initialise: a fresh run and board for the level; inSprite: a sprite
+    // for every cell; gameb: the ready-go is over, the level goes live.
     void Initialise();
     void inSprite();
     void gameb();
 
     // ---- linking and clearing ----
+    // goCome: the finger arrived on cell (x, y); the link follows it.
     void goCome(int x, int y);
+    // quOne: 1 when the marked cells make a clear (two or more); the
+    // specials on the link mark their lines as it answers.
     int quOne();
+    // removeSprite: clear the marked cells (score, sound, bursts), then
+    // insertNum (refill the model) and downSprite (drop the candies).
     void removeSprite();
     void insertNum();
     void downSprite();
+    // insertSprite: survivors take their new tags, new candies are made above
+    // the board; stopMenu: the candies have landed, touches count again.
     void insertSprite();
     void stopMenu();
 
     // ---- score, clock, end ----
+    // JiSuan: count the points of the marked cells into the score.
     int JiSuan();
+    // timeN: one clock tick (every 0.05 s): the goal banner, the time bar, the end.
     void timeN(float dt);
 
     // ---- layout ----
+    // ScreenInitialise: build the HUD and the board, start the ready-go.
     void ScreenInitialise();
+    // removeTX / removeTXX: an effect or picture removes itself from the
+    // background at the end of its actions.
     void removeTX(engine::Node* node);
     void removeTXX(engine::Node* node);
 
     // ---- specials and effects ----
+    // djHeng: a row special clears its row; djZong: its column; djZH: both
+    // (the cross); djTong: the rainbow clears every candy of the kind at (c, r).
     void djHeng(int c, int r);
     void djZong(int c, int r);
     void djZH(int c, int r);
     void djTong(int c, int r);
+    // teXiao: the burst and the gain pop-up of one removed candy at p.
     void teXiao(engine::Vec2 p);
 
     // ---- items ----
+    // DaoJuBtn: a press on the item bar (tags 1 to 4) or the pack button (5).
     void DaoJuBtn(engine::Button* sender);
+    // Spend the armed bomb, same-colour or cross item on the touched candy.
     void DeductZhaDan();
     void DeductTongSe();
     void DeductShiZi();
-    void SetShuiJingShuMu();
-    void SetDaoJuShuMu();
-    void OpenUpdateFun();
+    // OpenLimitedPack: the limited-pack offer over the board; the clock stops.
     void OpenLimitedPack();
 
     // ---- pause panel ----
+    // menuStop: open the pause panel; nextGameN: continue; muli: a press on
+    // one of the panel's sound switches.
     void menuStop(engine::Button* sender);
     void nextGameN(engine::Button* sender);
     void muli(engine::Button* sender);
 
-    // The "board" object of a script dump: every field the runner reports.
-    void dumpBoard(engine::Json& out) const;
-
     // ---- helpers of the board screen ----
-    // The candy sprite of a cell, or null when no candy carries its tag.
-    engine::Sprite* candyAt(int tag) const;
     // The cell under a window point: a candy's centre within 25 points on
     // both axes, inside the board's touch area.
     bool cellAt(engine::Vec2 windowPoint, int& c, int& r) const;
-    engine::Vec2 cellCentre(int c, int r) const;
     void addBubble(int tag);
     void stripCandy(int tag);
     void stripAll();
     void clearLinkOrLetGo();
     void logPath() const;
     void endLevel();
+    void showGoalBanner();
+    void showTimeLeft();
     void addBeam(int c, int r, bool horizontal);
     // The bomb, same-colour and cross items (slots 1 to 3 of the bar) share
     // their arming and their spending: count first, then crystals.
-    void armItem(int slot, bool& armed, const char* hint);
-    void deductItem(int slot, bool& armed);
-    int level() const;
+    void armItem(int slot, board::ArmedItem item, const char* hint);
+    void deductItem(int slot);
 
-    // ---- fields (public so that overlays, dumps and tests can read them) ----
-    // The rules; the grid fields below are views of it under their old names.
-    board::BoardModel model;
-    float cellSize = 0;
-    float originX = 0;
-    float originY = 0;
-    int started = 0;
-    int ended = 0;
-    int paused = 0;
-    int busy = 0;
-    int chainKind = 0;
-    int startKind = 0;
-    int touchTag = 0;
-    int (&path)[49] = model.path;
-    int& pathTop = model.pathTop;
-    int (&marks)[7][7] = model.marks;
-    int (&kinds)[7][7] = model.kinds;
-    int (&specials)[7][7] = model.specials;
-    engine::Sprite* background = nullptr;
-    engine::Sprite* boardFrame = nullptr;
-    engine::Sprite* goalPanel = nullptr;
-    engine::Sprite* timeBarFrame = nullptr;
-    int score = 0;
-    int goalScore = 0;
-    int ticksLeft = 0;
-    int lastGain = 0;
-    int goalShown = 0;
-    engine::Menu* hudMenu = nullptr;
-    engine::Menu* pauseMenu = nullptr;
-    engine::Handle<BigDaLiBao> bigPackOverlay;
-    engine::Handle<DaoJuYinDao> tutorialOverlay;
-    engine::NumberLabel* crystalLabel = nullptr;
-    engine::Handle<ShopLimitPrivilege> limitedPackOverlay;
-    engine::Button* itemButtons[4] = {};
-    engine::NumberLabel* itemCountLabels[4] = {};
-    bool bombArmed = false;
-    bool sameColourArmed = false;
-    bool crossArmed = false;
-    engine::TextLabel* hintLabel = nullptr;
+    board::BoardModel model_;
+    board::LevelRun run_;
+    Hud hud_;
+    engine::Handle<BigDaLiBao> bigPackOverlay_;
+    engine::Handle<DaoJuYinDao> tutorialOverlay_;
+    engine::Handle<ShopLimitPrivilege> limitedPackOverlay_;
 };

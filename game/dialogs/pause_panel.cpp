@@ -22,16 +22,16 @@ constexpr int kLoopOffTag = 200;
 void Games::menuStop(engine::Button* sender) {
     // One panel at a time: the pause button is disabled while it is open,
     // but nothing else may stack a second curtain either.
-    if (paused == 1 || background->getChildByTag(kCurtainTag)) return;
+    if (run_.paused == 1 || hud_.background->getChildByTag(kCurtainTag)) return;
     playEffect(kClick);
-    paused = 1;
-    hudMenu->setEnabled(false);
+    run_.paused = 1;
+    hud_.hudMenu->setEnabled(false);
     if (sender) sender->runAction(pressPulse(0.2f));
 
     auto curtainSprite = engine::Sprite::create("images/tankuang/mu.png");
     curtainSprite->setAnchor(0, 0);
     curtainSprite->setPosition(0, 0);
-    auto* curtain = background->addChild(std::move(curtainSprite), kCurtainZ, kCurtainTag);
+    auto* curtain = hud_.background->addChild(std::move(curtainSprite), kCurtainZ, kCurtainTag);
 
     auto panelSprite = engine::Sprite::create("images/tankuang/stop.png");
     panelSprite->setAnchor(0.5f, 0.5f);
@@ -41,14 +41,14 @@ void Games::menuStop(engine::Button* sender) {
     auto menu = engine::Menu::create();
     menu->setAnchor(0, 0);
     menu->setPosition(0, 0);
-    pauseMenu = panel->addChild(std::move(menu), 0);
+    hud_.pauseMenu = panel->addChild(std::move(menu), 0);
 
     auto addButton = [this](const char* normal, const char* pressed, engine::Button::Callback cb, engine::Vec2 at,
                             int z, int tag) {
         auto button = engine::Button::create(normal, pressed, std::move(cb));
         button->setAnchor(0.5f, 0.5f);
         button->setPosition(at);
-        return pauseMenu->addChild(std::move(button), z, tag);
+        return hud_.pauseMenu->addChild(std::move(button), z, tag);
     };
     addButton(
         "images/tankuang/goto_1.png", "images/tankuang/goto_2.png", [this](engine::Button* b) { nextGameN(b); },
@@ -76,18 +76,18 @@ void Games::menuStop(engine::Button* sender) {
 
 void Games::nextGameN(engine::Button*) {
     playEffect(kClick);
-    background->removeChildByTag(kCurtainTag);
-    pauseMenu = nullptr;
-    paused = 0;
-    hudMenu->setEnabled(true);
+    hud_.background->removeChildByTag(kCurtainTag);
+    hud_.pauseMenu = nullptr;
+    run_.paused = 0;
+    hud_.hudMenu->setEnabled(true);
 }
 
 void Games::muli(engine::Button* sender) {
-    if (!sender || !pauseMenu) return;
+    if (!sender || !hud_.pauseMenu) return;
     // Read before the switch changes: turning effects off still clicks, turning them on is silent.
     playEffect(kClick);
     const int tag = sender->tag();
-    auto* partner = dynamic_cast<engine::Button*>(pauseMenu->getChildByTag(-tag));
+    auto* partner = dynamic_cast<engine::Button*>(hud_.pauseMenu->getChildByTag(-tag));
     switch (tag) {
         case kEffectsOnTag:
             engine::settings().setBool("music", false);

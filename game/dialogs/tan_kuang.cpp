@@ -13,7 +13,7 @@
 #include "game/board/games.h"
 #include "game/screens/level.h"
 #include "game/state/only_one.h"
-#include "game/state/random48.h"
+#include "game/rules/random48.h"
 #include "game/state/stored_keys.h"
 
 namespace {

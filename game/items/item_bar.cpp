@@ -25,15 +25,14 @@ void Games::DaoJuBtn(engine::Button* sender) {
     if (!sender) return;
     switch (sender->tag()) {
         case 1: {
-            hintLabel->setVisible(false);
-            bombArmed = sameColourArmed = crossArmed = false;
-            int L = level();
+            hud_.hintLabel->setVisible(false);
+            run_.disarm();
             if (engine::settings().getInt(kCountKeys[kTime], 0) >= 1) {
-                ticksLeft = board::ticksWithTimeItem(ticksLeft, L);
+                run_.addTime();
                 subtractStoredInt(kCountKeys[kTime], 1);
                 SetDaoJuShuMu();
             } else if (engine::settings().getInt("RMB", 0) >= kCosts[kTime]) {
-                ticksLeft = board::ticksWithTimeItem(ticksLeft, L);
+                run_.addTime();
                 subtractStoredInt("RMB", kCosts[kTime]);
                 SetShuiJingShuMu();
             } else {
@@ -42,16 +41,13 @@ void Games::DaoJuBtn(engine::Button* sender) {
             break;
         }
         case 2:
-            sameColourArmed = crossArmed = false;
-            armItem(kBomb, bombArmed, kBombHint);
+            armItem(kBomb, board::ArmedItem::Bomb, kBombHint);
             break;
         case 3:
-            bombArmed = crossArmed = false;
-            armItem(kSameColour, sameColourArmed, kSameColourHint);
+            armItem(kSameColour, board::ArmedItem::SameColour, kSameColourHint);
             break;
         case 4:
-            bombArmed = sameColourArmed = false;
-            armItem(kCross, crossArmed, kCrossHint);
+            armItem(kCross, board::ArmedItem::Cross, kCrossHint);
             break;
         case 5:
             OpenLimitedPack();
@@ -61,26 +57,24 @@ void Games::DaoJuBtn(engine::Button* sender) {
     }
 }
 
-void Games::armItem(int slot, bool& armed, const char* hint) {
+void Games::armItem(int slot, board::ArmedItem item, const char* hint) {
     int crystals = engine::settings().getInt("RMB", 0);
     int count = engine::settings().getInt(kCountKeys[slot], 0);
     if (count > 0 || crystals >= kCosts[slot]) {
-        if (armed) {
-            armed = false;
-            hintLabel->setVisible(false);
+        if (run_.toggleArmed(item)) {
+            hud_.hintLabel->setText(hint);
+            hud_.hintLabel->setVisible(true);
         } else {
-            armed = true;
-            hintLabel->setText(hint);
-            hintLabel->setVisible(true);
+            hud_.hintLabel->setVisible(false);
         }
         return;
     }
     OpenLimitedPack();
-    armed = false;
-    hintLabel->setVisible(false);
+    run_.disarm();
+    hud_.hintLabel->setVisible(false);
 }
 
-void Games::deductItem(int slot, bool& armed) {
+void Games::deductItem(int slot) {
     int crystals = engine::settings().getInt("RMB", 0);
     int count = engine::settings().getInt(kCountKeys[slot], 0);
     if (count > 0) {
@@ -92,37 +86,37 @@ void Games::deductItem(int slot, bool& armed) {
     } else {
         // The item is no longer paid for: spend nothing and leave the board
         // as it was before the touch.
-        armed = false;
-        hintLabel->setVisible(false);
-        model.clearMarks();
-        model.clearPath();
+        run_.disarm();
+        hud_.hintLabel->setVisible(false);
+        model_.clearMarks();
+        model_.clearPath();
         return;
     }
-    armed = false;
-    hintLabel->setVisible(false);
+    run_.disarm();
+    hud_.hintLabel->setVisible(false);
     removeSprite();
     // The touch that used the item starts no link.
-    model.clearPath();
+    model_.clearPath();
 }
 
 void Games::DeductZhaDan() {
-    deductItem(kBomb, bombArmed);
+    deductItem(kBomb);
 }
 void Games::DeductTongSe() {
-    deductItem(kSameColour, sameColourArmed);
+    deductItem(kSameColour);
 }
 void Games::DeductShiZi() {
-    deductItem(kCross, crossArmed);
+    deductItem(kCross);
 }
 
 void Games::SetShuiJingShuMu() {
-    if (crystalLabel) crystalLabel->setText(std::to_string(engine::settings().getInt("RMB", 0)));
+    if (hud_.crystalLabel) hud_.crystalLabel->setText(std::to_string(engine::settings().getInt("RMB", 0)));
 }
 
 void Games::SetDaoJuShuMu() {
     for (int i = 0; i < 4; ++i)
-        if (itemCountLabels[i])
-            itemCountLabels[i]->setText(std::to_string(engine::settings().getInt(kCountKeys[i], 0)));
+        if (hud_.itemCountLabels[i])
+            hud_.itemCountLabels[i]->setText(std::to_string(engine::settings().getInt(kCountKeys[i], 0)));
 }
 
 void Games::OpenUpdateFun() {
@@ -131,7 +125,7 @@ void Games::OpenUpdateFun() {
 }
 
 void Games::OpenLimitedPack() {
-    if (limitedPackOverlay.attached()) limitedPackOverlay->removeFromParent();
-    limitedPackOverlay = addChild(ShopLimitPrivilege::create(), 120);
+    if (limitedPackOverlay_.attached()) limitedPackOverlay_->removeFromParent();
+    limitedPackOverlay_ = addChild(ShopLimitPrivilege::create(), 120);
     unschedule("timeN");
 }

@@ -12,31 +12,31 @@ void Games::addBeam(int c, int r, bool horizontal) {
     auto beam = engine::GlowEmitter::create();
     beam->setPosition(cellCentre(c, r));
     beam->setTexture(horizontal ? "images/texiao/light1.png" : "images/texiao/light2.png");
-    auto* shown = background->addChild(std::move(beam), 100);
+    auto* shown = hud_.background->addChild(std::move(beam), 100);
     auto stretch = horizontal ? engine::scaleTo(0.2f, 50, 3) : engine::scaleTo(0.2f, 3, 50);
     shown->runAction(engine::seq(std::move(stretch), engine::scaleTo(0.2f, 0.1f, 0.1f),
                                  engine::callWithNode([this](engine::Node* n) { removeTX(n); })));
 }
 
 void Games::djHeng(int c, int r) {
-    model.markRow(r);
+    model_.markRow(r);
     addBeam(c, r, true);
 }
 
 void Games::djZong(int c, int r) {
-    model.markColumn(c);
+    model_.markColumn(c);
     addBeam(c, r, false);
 }
 
 void Games::djZH(int c, int r) {
-    model.markColumn(c);
-    model.markRow(r);
+    model_.markColumn(c);
+    model_.markRow(r);
     addBeam(c, r, true);
     addBeam(c, r, false);
 }
 
 void Games::djTong(int c, int r) {
-    model.markKind(kinds[r][c]);
+    model_.markKind(model_.kinds[r][c]);
     removeSprite();
 }
 
@@ -44,7 +44,7 @@ void Games::teXiao(engine::Vec2 p) {
     auto burst = engine::Sprite::create("images/games/tt001.png");
     burst->setAnchor(0.5f, 0.5f);
     burst->setPosition(p);
-    auto* shownBurst = background->addChild(std::move(burst), 100);
+    auto* shownBurst = hud_.background->addChild(std::move(burst), 100);
     std::vector<std::string> frames;
     for (int i = 1; i <= 6; ++i) frames.push_back("images/games/tt00" + std::to_string(i) + ".png");
     shownBurst->runAction(engine::seq(engine::animateFrames(std::move(frames), 0.1f, true),
@@ -52,12 +52,12 @@ void Games::teXiao(engine::Vec2 p) {
 
     // ":" is the strip's plus sign. (Built in two steps: GCC 12 warns falsely on ":" + string.)
     std::string text = ":";
-    text += std::to_string(lastGain);
+    text += std::to_string(run_.lastGain);
     auto gain = engine::NumberLabel::create(text, "images/number.png", 26, 34, '.');
     gain->setAnchor(0.5f, 0.5f);
     gain->setPosition(p);
     gain->setScaleX(0.8f);
-    auto* shownGain = background->addChild(std::move(gain), 205);
+    auto* shownGain = hud_.background->addChild(std::move(gain), 205);
     shownGain->runAction(engine::seq(engine::moveTo(0.4f, {p.x, p.y + 30}),
                                      engine::callWithNode([this](engine::Node* n) { removeTXX(n); })));
 }

@@ -12,7 +12,7 @@
 #include "game/screens/hello_world.h"
 #include "game/screens/shop.h"
 #include "game/state/only_one.h"
-#include "game/state/random48.h"
+#include "game/rules/random48.h"
 #include "game/state/stored_keys.h"
 
 namespace {

@@ -7,10 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "game/board/board_model.h"
 #include "game/board/games.h"
+#include "game/rules/board_model.h"
 #include "game/state/stored_keys.h"
 #include "game_harness.h"
+#include "games_access.h"
 
 // The centre of cell (c, r) in design points (= window points at 480 x 800).
 inline engine::Vec2 centre(int c, int r) {
@@ -26,7 +27,7 @@ inline int bubbles(engine::Node* candy) {
 
 inline int countCandies(Games* g) {
     int n = 0;
-    for (auto* child : g->background->children()) n += child->tag() >= 0 && child->tag() < 49;
+    for (auto* child : g->hud().background->children()) n += child->tag() >= 0 && child->tag() < 49;
     return n;
 }
 
@@ -51,16 +52,16 @@ struct BoardGame {
     }
 
     void waitForStart() {
-        for (int i = 0; i < 300 && !g->started; ++i) h.rt().frame();
+        for (int i = 0; i < 300 && !g->run().started; ++i) h.rt().frame();
     }
 
     // A finger down on a cell; true when it started a link or used an item
     // there. A refused touch is lifted again at once.
     bool touchAt(engine::Vec2 p) {
-        int before = g->model.markedCount();
-        bool busyBefore = g->busy;
+        int before = g->model().markedCount();
+        bool busyBefore = g->run().busy;
         h.rt().down(p.x, p.y);
-        bool took = g->model.markedCount() != before || g->busy != busyBefore;
+        bool took = g->model().markedCount() != before || g->run().busy != busyBefore;
         if (!took) h.rt().up(p.x, p.y);
         return took;
     }
@@ -73,29 +74,17 @@ struct BoardGame {
     void setKinds(const std::vector<std::array<int, 3>>& cells, bool plainBase = true) {
         if (plainBase)
             for (int r = 0; r < 7; ++r)
-                for (int c = 0; c < 7; ++c) g->kinds[r][c] = (c + 2 * r) % 5, g->specials[r][c] = 0;
-        for (auto [c, r, k] : cells) {
-            g->kinds[r][c] = k;
-            g->specials[r][c] = k == 100 ? 900 : 0;
-        }
-        refreshSprites();
+                for (int c = 0; c < 7; ++c) g->layCandy(c, r, (c + 2 * r) % 5, 0);
+        for (auto [c, r, k] : cells) g->layCandy(c, r, k, k == 100 ? 900 : 0);
     }
-    void setSpecial(int c, int r, int code) {
-        g->specials[r][c] = code;
-        g->kinds[r][c] = code == 900 ? 100 : code % 100 - 1;
-        refreshSprites();
-    }
-    void refreshSprites() {
-        for (int t = 0; t < 49; ++t)
-            if (auto* s = g->candyAt(t))
-                s->setFrame(
-                    engine::SpriteFrame::whole(board::candyImage(g->kinds[t / 7][t % 7], g->specials[t / 7][t % 7])));
-    }
+    void setSpecial(int c, int r, int code) { g->layCandy(c, r, code == 900 ? 100 : code % 100 - 1, code); }
+
+    board::LevelRun& run() { return GamesTestAccess::run(*g); }
 
     engine::NumberLabel* scoreLabel() {
-        return dynamic_cast<engine::NumberLabel*>(g->background->getChildByTag(12345));
+        return dynamic_cast<engine::NumberLabel*>(g->hud().background->getChildByTag(12345));
     }
-    engine::Sprite* timeBar() { return dynamic_cast<engine::Sprite*>(g->timeBarFrame->getChildByTag(-345)); }
+    engine::Sprite* timeBar() { return dynamic_cast<engine::Sprite*>(g->hud().timeBarFrame->getChildByTag(-345)); }
 
     GameHarness h;
     Games* g = nullptr;

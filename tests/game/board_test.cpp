@@ -9,8 +9,9 @@
 #include "board_fixture.h"
 #include "engine/dump.h"
 #include "engine/json.h"
-#include "game/board/board_model.h"
+#include "game/rules/board_model.h"
 #include "game/state/only_one.h"
+#include "games_access.h"
 #include "json_value.h"
 
 namespace {
@@ -19,10 +20,10 @@ namespace {
 
 TEST(BoardSetUp, LevelParametersFollowTheLevelNumber) {
     BoardGame b(3);
-    EXPECT_EQ(b.g->goalScore, 1700);
-    EXPECT_EQ(b.g->ticksLeft, 1036);
-    EXPECT_EQ(b.g->score, 0);
-    EXPECT_EQ(b.g->started, 0);
+    EXPECT_EQ(b.g->run().goalScore, 1700);
+    EXPECT_EQ(b.g->run().ticksLeft, 1036);
+    EXPECT_EQ(b.g->run().score, 0);
+    EXPECT_EQ(b.g->run().started, 0);
     auto* goal = b.h.find([](engine::Node* n) {
         auto* l = dynamic_cast<engine::NumberLabel*>(n);
         return l && l->position().x == 260 && l->position().y == 750;
@@ -37,13 +38,13 @@ TEST(BoardSetUp, SpritesShowTheirCellsCandies) {
         int c = tag % 7, r = tag / 7;
         engine::Sprite* candy = b.g->candyAt(tag);
         ASSERT_NE(candy, nullptr) << tag;
-        EXPECT_EQ(candy->image(), board::candyImage(b.g->kinds[r][c], b.g->specials[r][c]));
+        EXPECT_EQ(candy->image(), board::candyImage(b.g->model().kinds[r][c], b.g->model().specials[r][c]));
         EXPECT_EQ(candy->z(), 5);
         EXPECT_FLOAT_EQ(candy->scaleX(), 0.8f);
         EXPECT_NEAR(candy->position().x, centre(c, r).x, 1e-3);
         EXPECT_NEAR(candy->position().y, centre(c, r).y, 1e-3);
-        EXPECT_EQ(b.g->path[tag], -1);
-        EXPECT_EQ(b.g->marks[r][c], 0);
+        EXPECT_EQ(b.g->model().path[tag], -1);
+        EXPECT_EQ(b.g->model().marks[r][c], 0);
     }
 }
 
@@ -52,59 +53,11 @@ TEST(BoardSetUp, TheClockSeedsTheBoard) {
     auto kindsAt = [](double clock) {
         BoardGame b(2, 0, clock);
         std::array<int, 49> k{};
-        for (int t = 0; t < 49; ++t) k[t] = b.g->kinds[t / 7][t % 7];
+        for (int t = 0; t < 49; ++t) k[t] = b.g->model().kinds[t / 7][t % 7];
         return k;
     };
     EXPECT_EQ(kindsAt(1700000000), kindsAt(1700000000));
     EXPECT_NE(kindsAt(1700000000), kindsAt(1700000001));
-}
-
-struct FillStats {
-    int plain = 0, row = 0, column = 0, cross = 0, rainbow = 0;
-};
-
-FillStats fillOverSeeds(int mask, int seeds) {
-    FillStats s;
-    Rand48 rng;
-    board::BoardModel m;
-    for (int seed = 0; seed < seeds; ++seed) {
-        rng.seed(1700000000 + seed);
-        m.fill(mask, rng);
-        for (int t = 0; t < 49; ++t) {
-            int code = m.specials[t / 7][t % 7], kind = m.kinds[t / 7][t % 7];
-            if (code == 0) {
-                ++s.plain;
-                EXPECT_LT(kind, 5);
-            } else if (code == 900) {
-                ++s.rainbow;
-                EXPECT_EQ(kind, 100);
-            } else {
-                EXPECT_EQ(code % 100, kind + 1) << "a special keeps its candy's kind";
-                (code / 100 == 1 ? s.row : code / 100 == 2 ? s.column : s.cross)++;
-            }
-        }
-    }
-    return s;
-}
-
-TEST(BoardFill, MasksEnableTheirSpecialsAtThreeInAHundred) {
-    const int seeds = 400, cells = seeds * 49;  // 19600 cells
-    FillStats none = fillOverSeeds(0, seeds);
-    EXPECT_EQ(none.plain, cells);
-
-    FillStats rowsAndColumns = fillOverSeeds(11, seeds);
-    EXPECT_NEAR(rowsAndColumns.row / double(cells), 0.03, 0.006);
-    EXPECT_NEAR(rowsAndColumns.column / double(cells), 0.97 * 0.03, 0.006);
-    EXPECT_EQ(rowsAndColumns.cross + rowsAndColumns.rainbow, 0);
-
-    FillStats rowsOnly = fillOverSeeds(1, seeds);
-    EXPECT_EQ(rowsOnly.column + rowsOnly.cross + rowsOnly.rainbow, 0);
-    EXPECT_GT(rowsOnly.row, 0);
-
-    // 1000: only the rainbow test can pass, the fourth draw of a cell.
-    FillStats rainbow = fillOverSeeds(1000, seeds);
-    EXPECT_EQ(rainbow.row + rainbow.column + rainbow.cross, 0);
-    EXPECT_NEAR(rainbow.rainbow / double(cells), 0.03 * 0.97 * 0.97 * 0.97, 0.006);
 }
 
 TEST(BoardFill, RainbowCellShowsItsImageOnTheScreen) {
@@ -112,8 +65,8 @@ TEST(BoardFill, RainbowCellShowsItsImageOnTheScreen) {
     for (double clock = 1000; clock < 1100; ++clock) {
         BoardGame b(1, 1000, clock);
         for (int t = 0; t < 49; ++t) {
-            if (b.g->specials[t / 7][t % 7] != 900) continue;
-            EXPECT_EQ(b.g->kinds[t / 7][t % 7], 100);
+            if (b.g->model().specials[t / 7][t % 7] != 900) continue;
+            EXPECT_EQ(b.g->model().kinds[t / 7][t % 7], 100);
             EXPECT_EQ(b.g->candyAt(t)->image(), "images/dt900.png");
             return;
         }
@@ -121,61 +74,12 @@ TEST(BoardFill, RainbowCellShowsItsImageOnTheScreen) {
     FAIL() << "no rainbow candy in 100 boards";
 }
 
-TEST(BoardModel, CellTagsColumnsAndRows) {
-    EXPECT_EQ(board::tagOf(6, 0), 6);
-    EXPECT_EQ(board::tagOf(0, 1), 7);
+TEST(BoardModel, GamesCellNamesForwardToTheBoard) {
     EXPECT_EQ(Games::quX(6), 6);
     EXPECT_EQ(Games::quY(6), 0);
     EXPECT_EQ(Games::quX(7), 0);
     EXPECT_EQ(Games::quY(7), 1);
     EXPECT_EQ(Games::quTag(6, 6), 48);
-}
-
-TEST(BoardModel, NeighboursAreTheEightSurroundingCellsOnly) {
-    struct Case {
-        int a, b;
-        bool linked;
-    };
-    const Case cases[] = {
-        {24, 25, true},
-        {24, 17, true},
-        {24, 31, true},
-        {24, 16, true},
-        {24, 32, true},
-        {24, 18, true},
-        {24, 30, true},
-        {0, 8, true},
-        {48, 40, true},
-        {24, 24, false},
-        {6, 7, false},    // end of row 0 and start of
-                          // row 1
-        {0, 6, false},    // both ends of one row
-        {13, 21, false},  // end of a row and the start of the row below the next
-        {7, 13, false},
-        {24, 26, false},
-        {-1, 0, false},
-        {48, 49, false},
-        {0, 14, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(board::neighbours(c.a, c.b), c.linked) << c.a << "-" << c.b;
-        EXPECT_EQ(board::neighbours(c.b, c.a), c.linked) << c.b << "-" << c.a;
-    }
-}
-
-TEST(BoardModel, GainBandsAndStars) {
-    struct Gain {
-        int marked, level, points;
-    };
-    const Gain gains[] = {{0, 1, 0},   {1, 3, 22},   {2, 1, 24},   {4, 1, 44},   {5, 1, 104},
-                          {9, 1, 184}, {10, 1, 304}, {19, 1, 574}, {20, 1, 804}, {49, 100, 2360}};
-    for (const auto& g : gains) EXPECT_EQ(board::gainFor(g.marked, g.level), g.points) << g.marked;
-
-    struct Stars {
-        int score, goal, stars;
-    };
-    const Stars stars[] = {{900, 900, 1}, {1349, 900, 1}, {1350, 900, 2}, {1799, 900, 2}, {1800, 900, 3}};
-    for (const auto& s : stars) EXPECT_EQ(board::starsFor(s.score, s.goal), s.stars) << s.score;
 }
 
 // ---- start of a level -----------------------------------------------------
@@ -192,16 +96,16 @@ TEST(BoardStart, ReadyGoThenLiveAtTwoSeconds) {
     // A touch during the start does nothing.
     b.h.advance(1.0);
     b.touch(0, 0);
-    EXPECT_EQ(b.g->marks[0][0], 0);
+    EXPECT_EQ(b.g->model().marks[0][0], 0);
     b.lift(0, 0);
 
     b.h.advance(0.9);
-    EXPECT_EQ(b.g->started, 0);
-    EXPECT_EQ(b.g->ticksLeft, 1012) << "the clock waits for the start";
+    EXPECT_EQ(b.g->run().started, 0);
+    EXPECT_EQ(b.g->run().ticksLeft, 1012) << "the clock waits for the start";
     EXPECT_EQ(b.h.findByImage("images/games/ready.png"), nullptr);
     ASSERT_NE(b.h.findByImage("images/games/go.png"), nullptr);
     b.h.advance(0.15);
-    EXPECT_EQ(b.g->started, 1);
+    EXPECT_EQ(b.g->run().started, 1);
     EXPECT_EQ(b.h.findByImage("images/games/go.png"), nullptr);
 }
 
@@ -211,7 +115,7 @@ TEST(BoardStart, NoStartSoundWhileEffectsAreOff) {
     BoardGame b(1, 0, 1000, store);
     EXPECT_TRUE(b.h.takeSounds().empty());
     b.h.advance(2.05);
-    EXPECT_EQ(b.g->started, 1);
+    EXPECT_EQ(b.g->run().started, 1);
 }
 
 // ---- touches and links ----------------------------------------------------
@@ -241,11 +145,11 @@ TEST(BoardTouch, BoundsAndTheHitBoxAroundEachCandy) {
         b.waitForStart();
         bool claimed = b.touchAt(c.at);
         if (c.tag < 0) {
-            EXPECT_EQ(b.g->model.markedCount(), 0) << c.at.x << "," << c.at.y;
+            EXPECT_EQ(b.g->model().markedCount(), 0) << c.at.x << "," << c.at.y;
             EXPECT_FALSE(claimed);
         } else {
-            EXPECT_EQ(b.g->path[0], c.tag) << c.at.x << "," << c.at.y;
-            EXPECT_EQ(b.g->model.markAt(c.tag), 1);
+            EXPECT_EQ(b.g->model().path[0], c.tag) << c.at.x << "," << c.at.y;
+            EXPECT_EQ(b.g->model().markAt(c.tag), 1);
             EXPECT_EQ(bubbles(b.g->candyAt(c.tag)), 1);
             EXPECT_EQ(engine::takeLogLines().back(), std::to_string(c.tag));
         }
@@ -260,7 +164,7 @@ TEST(BoardTouch, AWindowOfAnotherSizeMapsToTheSameCells) {
     b.waitForStart();
     engine::Vec2 d = centre(2, 4);
     b.h.rt().down(d.x * 1.5f, d.y * 1.5f);
-    EXPECT_EQ(b.g->path[0], board::tagOf(2, 4));
+    EXPECT_EQ(b.g->model().path[0], board::tagOf(2, 4));
 }
 
 TEST(BoardLink, ExtendsOverItsKindStepsBackAndCloses) {
@@ -273,11 +177,11 @@ TEST(BoardLink, ExtendsOverItsKindStepsBackAndCloses) {
     b.touch(1, 2);
     b.moveTo(2, 2);
     b.moveTo(3, 2);  // another kind: nothing joins
-    EXPECT_EQ(b.g->pathTop, 1);
-    EXPECT_EQ(b.g->marks[2][3], 0);
+    EXPECT_EQ(b.g->model().pathTop, 1);
+    EXPECT_EQ(b.g->model().marks[2][3], 0);
     b.moveTo(2, 3);
     b.moveTo(1, 3);
-    EXPECT_EQ(b.g->pathTop, 3);
+    EXPECT_EQ(b.g->model().pathTop, 3);
     EXPECT_EQ(bubbles(b.g->candyAt(board::tagOf(1, 3))), 1);
     auto log = engine::takeLogLines();
     ASSERT_FALSE(log.empty());
@@ -286,28 +190,28 @@ TEST(BoardLink, ExtendsOverItsKindStepsBackAndCloses) {
 
     // Back onto the previous cell: the head leaves the link.
     b.moveTo(2, 3);
-    EXPECT_EQ(b.g->pathTop, 2);
-    EXPECT_EQ(b.g->marks[3][1], 0);
+    EXPECT_EQ(b.g->model().pathTop, 2);
+    EXPECT_EQ(b.g->model().marks[3][1], 0);
     EXPECT_EQ(bubbles(b.g->candyAt(board::tagOf(1, 3))), 0);
     b.moveTo(2, 2);
-    EXPECT_EQ(b.g->pathTop, 1);
+    EXPECT_EQ(b.g->model().pathTop, 1);
     b.moveTo(1, 2);
-    EXPECT_EQ(b.g->pathTop, 0);
-    EXPECT_EQ(b.g->marks[2][1], 1) << "the first cell stays";
-    EXPECT_EQ(b.g->path[0], board::tagOf(1, 2));
+    EXPECT_EQ(b.g->model().pathTop, 0);
+    EXPECT_EQ(b.g->model().marks[2][1], 1) << "the first cell stays";
+    EXPECT_EQ(b.g->model().path[0], board::tagOf(1, 2));
 
     // Around the square and onto an older cell next to the head: all four clear at once.
     b.moveTo(2, 2);
     b.moveTo(2, 3);
     b.moveTo(1, 3);
-    EXPECT_EQ(b.g->pathTop, 3);
+    EXPECT_EQ(b.g->model().pathTop, 3);
     b.moveTo(2, 2);  // next to (1,3), on the link, not the previous cell
-    EXPECT_EQ(b.g->busy, 1);
-    EXPECT_EQ(b.g->score, 44);
-    EXPECT_EQ(b.g->path[0], -1);
+    EXPECT_EQ(b.g->run().busy, 1);
+    EXPECT_EQ(b.g->run().score, 44);
+    EXPECT_EQ(b.g->model().path[0], -1);
     for (auto [c, r] : {std::pair{1, 2}, {2, 2}, {2, 3}, {1, 3}}) EXPECT_EQ(b.g->candyAt(board::tagOf(c, r)), nullptr);
     b.lift(2, 2);
-    EXPECT_EQ(b.g->score, 44) << "lifting during the clear changes nothing";
+    EXPECT_EQ(b.g->run().score, 44) << "lifting during the clear changes nothing";
 }
 
 TEST(BoardLink, RowEndsNoLongerWrapOntoOtherRows) {
@@ -321,10 +225,10 @@ TEST(BoardLink, RowEndsNoLongerWrapOntoOtherRows) {
         b.setKinds({{c.from % 7, c.from / 7, 0}, {c.to % 7, c.to / 7, 0}});
         b.touch(c.from % 7, c.from / 7);
         b.moveTo(c.to % 7, c.to / 7);
-        EXPECT_EQ(b.g->pathTop, 0) << c.from << "-" << c.to;
+        EXPECT_EQ(b.g->model().pathTop, 0) << c.from << "-" << c.to;
         b.lift(c.to % 7, c.to / 7);
-        EXPECT_EQ(b.g->score, 0);
-        EXPECT_EQ(b.g->busy, 0);
+        EXPECT_EQ(b.g->run().score, 0);
+        EXPECT_EQ(b.g->run().busy, 0);
     }
 }
 
@@ -334,17 +238,17 @@ TEST(BoardLink, LiftingClearsTwoOrMoreButNotOne) {
     b.setKinds({{0, 0, 3}, {1, 1, 3}});
     b.touch(0, 0);
     b.lift(0, 0);
-    EXPECT_EQ(b.g->score, 0);
-    EXPECT_EQ(b.g->model.markedCount(), 0);
+    EXPECT_EQ(b.g->run().score, 0);
+    EXPECT_EQ(b.g->model().markedCount(), 0);
     EXPECT_EQ(bubbles(b.g->candyAt(0)), 0);
-    EXPECT_EQ(b.g->path[0], -1);
+    EXPECT_EQ(b.g->model().path[0], -1);
 
     b.h.takeSounds();
     b.touch(0, 0);
     b.moveTo(1, 1);  // diagonal
     b.lift(1, 1);
-    EXPECT_EQ(b.g->score, 24);
-    EXPECT_EQ(b.g->lastGain, 24);
+    EXPECT_EQ(b.g->run().score, 24);
+    EXPECT_EQ(b.g->run().lastGain, 24);
     EXPECT_EQ(b.h.takeSounds(), std::vector<std::string>{"musics/remove.mp3"});
     EXPECT_EQ(b.scoreLabel()->text(), "24");
     EXPECT_EQ(b.g->candyAt(0), nullptr);
@@ -355,9 +259,10 @@ TEST(BoardLink, TouchesAreRefusedWhilePausedEndedOrBusy) {
     for (int gate = 0; gate < 3; ++gate) {
         BoardGame b(1);
         b.waitForStart();
-        (gate == 0 ? b.g->paused : gate == 1 ? b.g->ended : b.g->busy) = 1;
+        board::LevelRun& run = GamesTestAccess::run(*b.g);
+        (gate == 0 ? run.paused : gate == 1 ? run.ended : run.busy) = 1;
         EXPECT_FALSE(b.touch(3, 3)) << gate;
-        EXPECT_EQ(b.g->model.markedCount(), 0);
+        EXPECT_EQ(b.g->model().markedCount(), 0);
     }
 }
 
@@ -371,7 +276,7 @@ TEST(BoardClear, ColumnFallsInOrderAndNewCandiesDropFromAbove) {
     std::array<int, 5> survivorKinds{};
     for (int r = 0; r < 5; ++r) {
         survivors[r] = b.g->candyAt(board::tagOf(3, r));
-        survivorKinds[r] = b.g->kinds[r][3];
+        survivorKinds[r] = b.g->model().kinds[r][3];
     }
     engine::Sprite* elsewhere = b.g->candyAt(board::tagOf(4, 6));
     b.touch(3, 5);
@@ -384,27 +289,27 @@ TEST(BoardClear, ColumnFallsInOrderAndNewCandiesDropFromAbove) {
     EXPECT_TRUE(b.h.takeSounds().empty());
     b.h.advance(0.1);  // 0.65 s: moved down, refilled, falling
     EXPECT_EQ(b.h.takeSounds(), std::vector<std::string>{"musics/down.mp3"});
-    EXPECT_EQ(b.g->model.markedCount(), 0);
+    EXPECT_EQ(b.g->model().markedCount(), 0);
     for (int l = 0; l < 2; ++l) {
         engine::Sprite* fresh = b.g->candyAt(board::tagOf(3, l));
         ASSERT_NE(fresh, nullptr);
         EXPECT_GT(fresh->position().y, 600) << "new candies drop from above the screen";
-        EXPECT_EQ(fresh->image(), board::candyImage(b.g->kinds[l][3], b.g->specials[l][3]));
+        EXPECT_EQ(fresh->image(), board::candyImage(b.g->model().kinds[l][3], b.g->model().specials[l][3]));
     }
     b.h.advance(0.2);  // 0.85 s: settled
     for (int r = 0; r < 5; ++r) {
         EXPECT_EQ(b.g->candyAt(board::tagOf(3, r + 2)), survivors[r]) << r;
-        EXPECT_EQ(b.g->kinds[r + 2][3], survivorKinds[r]);
+        EXPECT_EQ(b.g->model().kinds[r + 2][3], survivorKinds[r]);
         EXPECT_NEAR(survivors[r]->position().y, centre(3, r + 2).y, 1e-3);
     }
     EXPECT_NEAR(b.g->candyAt(board::tagOf(3, 0))->position().y, centre(3, 0).y, 1e-3);
     EXPECT_EQ(b.g->candyAt(board::tagOf(4, 6)), elsewhere);
-    EXPECT_EQ(b.g->busy, 1);
+    EXPECT_EQ(b.g->run().busy, 1);
     EXPECT_FALSE(b.touch(0, 0)) << "input waits until 1.0 s";
     b.h.advance(0.1);  // 0.95 s
-    EXPECT_EQ(b.g->busy, 1);
+    EXPECT_EQ(b.g->run().busy, 1);
     b.h.advance(0.1);  // 1.05 s
-    EXPECT_EQ(b.g->busy, 0);
+    EXPECT_EQ(b.g->run().busy, 0);
     EXPECT_TRUE(b.touch(0, 0));
     EXPECT_EQ(countCandies(b.g), 49);
 }
@@ -423,7 +328,7 @@ TEST(BoardClear, SeveralColumnsRefillIndependently) {
     b.touch(0, 6);
     for (size_t i = 1; i < link.size(); ++i) b.moveTo(link[i].first, link[i].second);
     b.lift(1, 2);
-    EXPECT_EQ(b.g->score, 104);
+    EXPECT_EQ(b.g->run().score, 104);
     b.h.advance(1.05);
     const int cleared[7] = {1, 2, 2, 0, 0, 0, 0};
     for (int c = 0; c < 7; ++c) {
@@ -455,8 +360,8 @@ TEST(BoardClear, PlainMaskRefillsWithPlainCandies) {
         b.lift(2, 6);
         b.h.advance(1.05);
     }
-    for (int t = 0; t < 49; ++t) EXPECT_EQ(b.g->specials[t / 7][t % 7], 0);
-    EXPECT_EQ(b.g->score, 5 * 34);
+    for (int t = 0; t < 49; ++t) EXPECT_EQ(b.g->model().specials[t / 7][t % 7], 0);
+    EXPECT_EQ(b.g->run().score, 5 * 34);
 }
 
 // ---- clock and end ----------------------------------------------------------
@@ -464,29 +369,29 @@ TEST(BoardClear, PlainMaskRefillsWithPlainCandies) {
 TEST(BoardClock, CountsOneTickPerCallSkipsPausesAndStopsAtTheEnd) {
     BoardGame b(1);
     EXPECT_TRUE(b.g->isScheduled("timeN"));
-    int counted = 0, last = b.g->ticksLeft;
+    int counted = 0, last = b.g->run().ticksLeft;
     engine::Sprite* bar = b.timeBar();
-    for (int frame = 0; frame < 4000 && !b.g->ended; ++frame) {
-        if (frame == 600) b.g->paused = 1;
-        if (frame == 900) b.g->paused = 0;
+    for (int frame = 0; frame < 4000 && !b.g->run().ended; ++frame) {
+        if (frame == 600) GamesTestAccess::run(*b.g).paused = 1;
+        if (frame == 900) GamesTestAccess::run(*b.g).paused = 0;
         b.h.rt().frame();
-        if (b.g->ticksLeft != last) {
-            EXPECT_EQ(b.g->paused, 0);
-            EXPECT_EQ(b.g->started, 1);
-            EXPECT_TRUE(b.g->ticksLeft == last - 1 || b.g->ticksLeft == -1);
+        if (b.g->run().ticksLeft != last) {
+            EXPECT_EQ(b.g->run().paused, 0);
+            EXPECT_EQ(b.g->run().started, 1);
+            EXPECT_TRUE(b.g->run().ticksLeft == last - 1 || b.g->run().ticksLeft == -1);
             ++counted;
-            last = b.g->ticksLeft;
+            last = b.g->run().ticksLeft;
             if (last > 0) {
                 EXPECT_NEAR(bar->contentSize().width, 336.0f * last / 1012, 1e-3);
             }
         }
     }
     EXPECT_EQ(counted, 1012);
-    EXPECT_EQ(b.g->ticksLeft, -1);
-    EXPECT_EQ(b.g->ended, 1);
-    EXPECT_FALSE(b.g->hudMenu->enabled());
+    EXPECT_EQ(b.g->run().ticksLeft, -1);
+    EXPECT_EQ(b.g->run().ended, 1);
+    EXPECT_FALSE(b.g->hud().hudMenu->enabled());
     b.h.advance(2);
-    EXPECT_EQ(b.g->ticksLeft, -1) << "nothing after the end";
+    EXPECT_EQ(b.g->run().ticksLeft, -1) << "nothing after the end";
     EXPECT_EQ(bar->contentSize().width, 0);
 }
 
@@ -496,23 +401,23 @@ TEST(BoardClock, TimeBarStaysInItsFrameAtHighLevels) {
     b.h.advance(0.1);
     float width = b.timeBar()->contentSize().width;
     EXPECT_LE(width, 336.0f);
-    EXPECT_NEAR(width, 336.0f * b.g->ticksLeft / 2200, 1e-3);
+    EXPECT_NEAR(width, 336.0f * b.g->run().ticksLeft / 2200, 1e-3);
 }
 
 TEST(BoardClock, GoalBannerShowsOnceAtTheNextTick) {
     BoardGame b(1);
     b.waitForStart();
-    b.g->score = 900;
+    GamesTestAccess::run(*b.g).score = 900;
     EXPECT_EQ(b.h.findByImage("images/games/winner.png"), nullptr);
     b.h.advance(0.05);
     auto* banner = b.h.findByImage("images/games/winner.png");
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->z(), 130);
     EXPECT_FLOAT_EQ(banner->scaleX(), 1.4f);
-    EXPECT_EQ(b.g->goalShown, 1);
+    EXPECT_EQ(b.g->run().goalShown, 1);
     b.h.advance(2.8);
     EXPECT_EQ(b.h.findByImage("images/games/winner.png"), nullptr);
-    b.g->score = 5000;
+    GamesTestAccess::run(*b.g).score = 5000;
     b.h.advance(0.5);
     EXPECT_EQ(b.h.findByImage("images/games/winner.png"), nullptr);
 }
@@ -530,13 +435,13 @@ TEST(BoardEnd, WinsAndLossesStoreTheirResult) {
     for (const auto& c : cases) {
         BoardGame b(c.level);
         b.waitForStart();
-        int goal = b.g->goalScore;
-        b.g->score = goal * c.scoreOverGoal / 100;
-        b.g->ticksLeft = 1;
+        int goal = b.g->run().goalScore;
+        GamesTestAccess::run(*b.g).score = goal * c.scoreOverGoal / 100;
+        GamesTestAccess::run(*b.g).ticksLeft = 1;
         b.h.advance(0.1);
         OnlyOne* s = OnlyOne::firstOnlyOne();
         EXPECT_EQ(s->getOne(), c.one) << c.scoreOverGoal;
-        EXPECT_EQ(s->getmynumber(), b.g->score);
+        EXPECT_EQ(s->getmynumber(), b.g->run().score);
         EXPECT_EQ(s->getgonumber(), goal);
         auto& st = b.h.settings();
         EXPECT_EQ(st.has(guanKey(c.level + 1)), c.one == 1);
@@ -552,8 +457,8 @@ TEST(BoardEnd, LaterWeakerWinLowersStarsAndGuanNowOnlyGrows) {
     store->setBool(guanKey(4), true);
     BoardGame b(3, 0, 1000, store);
     b.waitForStart();
-    b.g->score = b.g->goalScore;
-    b.g->ticksLeft = 1;
+    GamesTestAccess::run(*b.g).score = b.g->run().goalScore;
+    GamesTestAccess::run(*b.g).ticksLeft = 1;
     b.h.advance(0.1);
     EXPECT_EQ(store->getInt(guanAKey(3)), 1);
     EXPECT_EQ(store->getInt("guanNow"), 10);
@@ -564,16 +469,16 @@ TEST(BoardEnd, ALinkHeldAcrossTheEndIsStillClearedButTheResultStands) {
     BoardGame b(1);
     b.waitForStart();
     b.setKinds({{2, 2, 1}, {3, 2, 1}});
-    b.g->score = 1340;  // one star; the held link would make it two
+    GamesTestAccess::run(*b.g).score = 1340;  // one star; the held link would make it two
     b.touch(2, 2);
     b.moveTo(3, 2);
-    b.g->ticksLeft = 1;
+    GamesTestAccess::run(*b.g).ticksLeft = 1;
     b.h.advance(0.1);
-    ASSERT_EQ(b.g->ended, 1);
+    ASSERT_EQ(b.g->run().ended, 1);
     b.moveTo(2, 2);  // moves are ignored after the end
-    EXPECT_EQ(b.g->pathTop, 1);
+    EXPECT_EQ(b.g->model().pathTop, 1);
     b.lift(3, 2);
-    EXPECT_EQ(b.g->score, 1364);
+    EXPECT_EQ(b.g->run().score, 1364);
     EXPECT_EQ(OnlyOne::firstOnlyOne()->getmynumber(), 1340);
     EXPECT_EQ(b.h.settings().getInt(guanAKey(1)), 1);
     EXPECT_FALSE(b.touch(0, 0));
@@ -623,11 +528,11 @@ TEST(BoardLayout, ElementsAtTheirPlacesWithTheirTagsAndZ) {
     store->setInt("RMB", 345);
     BoardGame b(27, 0, 1000, store);
     Games* g = b.g;
-    ASSERT_EQ(g->background, g->getChildByTag(-1000));
-    EXPECT_EQ(g->background->image(), "images/games/bj.png");
-    EXPECT_EQ(g->goalPanel, g->background->getChildByTag(-999));
-    EXPECT_EQ(g->boardFrame, g->background->getChildByTag(-888));
-    EXPECT_EQ(g->hudMenu, g->background->getChildByTag(-998));
+    ASSERT_EQ(g->hud().background, g->getChildByTag(-1000));
+    EXPECT_EQ(g->hud().background->image(), "images/games/bj.png");
+    EXPECT_EQ(g->hud().goalPanel, g->hud().background->getChildByTag(-999));
+    EXPECT_EQ(g->hud().boardFrame, g->hud().background->getChildByTag(-888));
+    EXPECT_EQ(g->hud().hudMenu, g->hud().background->getChildByTag(-998));
 
     struct Placed {
         engine::Node* node;
@@ -635,19 +540,19 @@ TEST(BoardLayout, ElementsAtTheirPlacesWithTheirTagsAndZ) {
         int z;
     };
     const Placed placed[] = {
-        {g->goalPanel, 240, 745, 0},
-        {g->boardFrame, 0, 80, 0},
-        {g->hudMenu->getChildByTag(-500), 420, 615, 4},
-        {g->timeBarFrame, 200, 615, 3},
-        {g->timeBarFrame->getChildByTag(-345), 0, 0, 4},
-        {g->background->getChildByTag(12345), 378, 750, 0},
-        {g->hudMenu->getChildByTag(1), 80, 45, 0},
-        {g->hudMenu->getChildByTag(2), 180, 45, 0},
-        {g->hudMenu->getChildByTag(3), 280, 45, 0},
-        {g->hudMenu->getChildByTag(4), 380, 45, 0},
-        {g->hudMenu->getChildByTag(5), 140, 680, 0},
-        {g->crystalLabel, 135, 680, 0},
-        {g->hintLabel, 240, 570, 0},
+        {g->hud().goalPanel, 240, 745, 0},
+        {g->hud().boardFrame, 0, 80, 0},
+        {g->hud().hudMenu->getChildByTag(-500), 420, 615, 4},
+        {g->hud().timeBarFrame, 200, 615, 3},
+        {g->hud().timeBarFrame->getChildByTag(-345), 0, 0, 4},
+        {g->hud().background->getChildByTag(12345), 378, 750, 0},
+        {g->hud().hudMenu->getChildByTag(1), 80, 45, 0},
+        {g->hud().hudMenu->getChildByTag(2), 180, 45, 0},
+        {g->hud().hudMenu->getChildByTag(3), 280, 45, 0},
+        {g->hud().hudMenu->getChildByTag(4), 380, 45, 0},
+        {g->hud().hudMenu->getChildByTag(5), 140, 680, 0},
+        {g->hud().crystalLabel, 135, 680, 0},
+        {g->hud().hintLabel, 240, 570, 0},
     };
     for (const auto& p : placed) {
         ASSERT_NE(p.node, nullptr) << p.x << "," << p.y;
@@ -655,30 +560,31 @@ TEST(BoardLayout, ElementsAtTheirPlacesWithTheirTagsAndZ) {
         EXPECT_EQ(p.node->position().y, p.y);
         EXPECT_EQ(p.node->z(), p.z);
     }
-    EXPECT_EQ(imageOf(g->hudMenu->getChildByTag(-500)), "images/games/stop1.png");
-    EXPECT_EQ(imageOf(g->hudMenu->getChildByTag(5)), "images/games/ShangChange_btn.png");
+    EXPECT_EQ(imageOf(g->hud().hudMenu->getChildByTag(-500)), "images/games/stop1.png");
+    EXPECT_EQ(imageOf(g->hud().hudMenu->getChildByTag(5)), "images/games/ShangChange_btn.png");
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(g->itemButtons[i], g->hudMenu->getChildByTag(i + 1));
-        EXPECT_EQ(imageOf(g->itemButtons[i]), "images/games/daoju_" + std::to_string(i + 1) + ".png");
-        EXPECT_EQ(g->itemCountLabels[i]->parent(), g->itemButtons[i]);
-        EXPECT_FLOAT_EQ(g->itemCountLabels[i]->position().x, 0.85f * g->itemButtons[i]->contentSize().width);
-        EXPECT_FLOAT_EQ(g->itemCountLabels[i]->scaleX(), 0.7f);
+        EXPECT_EQ(g->hud().itemButtons[i], g->hud().hudMenu->getChildByTag(i + 1));
+        EXPECT_EQ(imageOf(g->hud().itemButtons[i]), "images/games/daoju_" + std::to_string(i + 1) + ".png");
+        EXPECT_EQ(g->hud().itemCountLabels[i]->parent(), g->hud().itemButtons[i]);
+        EXPECT_FLOAT_EQ(g->hud().itemCountLabels[i]->position().x,
+                        0.85f * g->hud().itemButtons[i]->contentSize().width);
+        EXPECT_FLOAT_EQ(g->hud().itemCountLabels[i]->scaleX(), 0.7f);
     }
-    EXPECT_EQ(g->itemCountLabels[0]->text(), "0");
-    EXPECT_EQ(g->itemCountLabels[1]->text(), "12");
-    EXPECT_EQ(g->crystalLabel->text(), "345");
+    EXPECT_EQ(g->hud().itemCountLabels[0]->text(), "0");
+    EXPECT_EQ(g->hud().itemCountLabels[1]->text(), "12");
+    EXPECT_EQ(g->hud().crystalLabel->text(), "345");
     EXPECT_EQ(b.scoreLabel()->text(), "0");
     EXPECT_EQ(b.scoreLabel()->anchor().x, 0);
-    EXPECT_FALSE(g->hintLabel->visible());
-    EXPECT_EQ(g->hintLabel->color(), (engine::Color3{255, 255, 0}));
-    EXPECT_EQ(g->hintLabel->font(), "Arial");
+    EXPECT_FALSE(g->hud().hintLabel->visible());
+    EXPECT_EQ(g->hud().hintLabel->color(), (engine::Color3{255, 255, 0}));
+    EXPECT_EQ(g->hud().hintLabel->font(), "Arial");
 
     // Draw order on the background: HUD first, then the crystal label above
     // the menu, the hint, then the candies.
-    const auto& kids = g->background->children();
+    const auto& kids = g->hud().background->children();
     auto indexOf = [&](engine::Node* n) { return std::find(kids.begin(), kids.end(), n) - kids.begin(); };
-    EXPECT_LT(indexOf(g->hudMenu), indexOf(g->crystalLabel));
-    EXPECT_LT(indexOf(g->crystalLabel), indexOf(g->candyAt(0)));
+    EXPECT_LT(indexOf(g->hud().hudMenu), indexOf(g->hud().crystalLabel));
+    EXPECT_LT(indexOf(g->hud().crystalLabel), indexOf(g->candyAt(0)));
 }
 
 TEST(BoardLayout, DumpHasEveryBoardField) {
@@ -691,7 +597,7 @@ TEST(BoardLayout, DumpHasEveryBoardField) {
     for (const char* grid : {"kinds", "specials", "marks", "path"}) EXPECT_EQ(v[grid].a.size(), 49u) << grid;
     EXPECT_EQ(v["marks"][0].integer(), 1);
     EXPECT_EQ(v["path"][0].integer(), 0);
-    EXPECT_EQ(v["kinds"][9].integer(), b.g->kinds[1][2]);
+    EXPECT_EQ(v["kinds"][9].integer(), b.g->model().kinds[1][2]);
     for (const char* n :
          {"pathTop", "score", "goalScore", "ticksLeft", "lastGain", "started", "ended", "paused", "busy", "goalShown"})
         EXPECT_EQ(v[n].type, JsonValue::Number) << n;

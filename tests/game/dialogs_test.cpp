@@ -8,11 +8,12 @@
 #include "engine/director.h"
 #include "game/board/games.h"
 #include "game/dialogs/tan_kuang.h"
+#include "game/rules/random48.h"
 #include "game/screens/level.h"
 #include "game/state/only_one.h"
-#include "game/state/random48.h"
 #include "game/state/stored_keys.h"
 #include "game_harness.h"
+#include "games_access.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ void startLevel(GameHarness& h, int level) {
 TanKuang* runOutClock(GameHarness& h, int score) {
     Games* g = h.games();
     if (!g) return nullptr;
-    g->score = score;
-    g->ticksLeft = 1;
+    GamesTestAccess::run(*g).score = score;
+    GamesTestAccess::run(*g).ticksLeft = 1;
     for (int i = 0; i < 10 && !dialog(h); ++i) h.rt().frame();
     return dialog(h);
 }
@@ -171,7 +172,7 @@ TEST(DialogHost, CoverSitsOnTheMapAtZ100AndOnTheBoardAtZ500FillingTheWindow) {
             TanKuang* d = finishLevel(h, 2, 0);
             ASSERT_TRUE(d);
             engine::Node* cover = d->parent()->parent();
-            EXPECT_EQ(cover->parent(), h.games()->background);
+            EXPECT_EQ(cover->parent(), h.games()->hud().background);
             EXPECT_EQ(cover->z(), 500);
             EXPECT_FLOAT_EQ(cover->scaleX(), 1) << "the background is fitted already";
             engine::Rect r = cover->worldBounds();
@@ -273,17 +274,18 @@ TEST(DialogHost, TouchesOutsideTheButtonsLeaveARunningBoardAlone) {
         int from = -1, to = -1;
         for (int r = 0; r < 7 && from < 0; ++r)
             for (int c = 0; c + 1 < 7 && from < 0; ++c)
-                if (g->kinds[r][c] == g->kinds[r][c + 1]) from = Games::quTag(c, r), to = Games::quTag(c + 1, r);
+                if (g->model().kinds[r][c] == g->model().kinds[r][c + 1])
+                    from = Games::quTag(c, r), to = Games::quTag(c + 1, r);
         EXPECT_GE(from, 0) << "no pair of neighbours on this board";
         if (withDialog) {
             OnlyOne::firstOnlyOne()->setOne(2);
-            showDialogOn(g->background, 500, false);
+            showDialogOn(g->hud().background, 500, false);
         }
         engine::Vec2 a = g->cellCentre(Games::quX(from), Games::quY(from));
         engine::Vec2 b = g->cellCentre(Games::quX(to), Games::quY(to));
         h.drag(a.x, a.y, b.x, b.y);
         h.advance(1.2);
-        return g->score;
+        return g->run().score;
     };
     EXPECT_GT(scoreAfterDrag(false), 0) << "the drag links two candies on an open board";
     EXPECT_EQ(scoreAfterDrag(true), 0);
@@ -380,8 +382,8 @@ TEST(DialogButtons, EveryButtonReachesItsScreenWithItsTransitionAndClicksOnlyWit
             EXPECT_EQ(screenClass(h), c.to);
             EXPECT_NE(h.screen(), oldScreen) << "a fresh screen";
             if (std::string(c.to) == "Games") {
-                EXPECT_EQ(h.games()->score, 0);
-                EXPECT_EQ(h.games()->ended, 0);
+                EXPECT_EQ(h.games()->run().score, 0);
+                EXPECT_EQ(h.games()->run().ended, 0);
                 EXPECT_EQ(OnlyOne::firstOnlyOne()->getLevel(), level) << "the same level again";
             }
             if (c.opensNextIntro) {

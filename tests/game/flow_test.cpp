@@ -9,6 +9,7 @@
 #include "game/board/games.h"
 #include "game/state/only_one.h"
 #include "game_harness.h"
+#include "games_access.h"
 
 namespace {
 
@@ -106,8 +107,8 @@ void runOutClock(GameHarness& h, bool won) {
     Games* g = h.games();
     ASSERT_TRUE(g);
     play(h, "wait 2.5\n");  // past "ready" and "go"
-    g->score = won ? g->goalScore : 0;
-    g->ticksLeft = 1;
+    GamesTestAccess::run(*g).score = won ? g->run().goalScore : 0;
+    GamesTestAccess::run(*g).ticksLeft = 1;
     play(h, "wait 1.5\n");  // the clock's last tick, then the panel drops in
     ASSERT_TRUE(h.findByClass("TanKuang"));
 }
@@ -173,7 +174,7 @@ TEST(SceneFlow, RunOutClockShowsTheWinOrLosePanelOverTheBoard) {
         auto* cover = dialog->parent()->parent();
         EXPECT_EQ(imageOf(cover), "images/tankuang/mu.png");
         EXPECT_EQ(cover->z(), 500);
-        EXPECT_EQ(cover->parent(), h.games()->background);
+        EXPECT_EQ(cover->parent(), h.games()->hud().background);
     }
 }
 

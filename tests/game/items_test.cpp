@@ -7,6 +7,7 @@
 #include "board_fixture.h"
 #include "engine/particles.h"
 #include "game/items/dao_ju_yin_dao.h"
+#include "games_access.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ std::vector<int> sorted(std::vector<int> v) {
 }
 
 void press(BoardGame& b, int tag) {
-    b.h.tapNode(b.g->hudMenu->getChildByTag(tag));
+    b.h.tapNode(b.g->hud().hudMenu->getChildByTag(tag));
 }
 
 // ---- specials on a link ----------------------------------------------------
@@ -75,7 +76,7 @@ TEST(Specials, RowSpecialClearsItsRowFromEitherEdge) {
         std::vector<int> expect = rowTags(3);
         expect.push_back(board::tagOf(k.c, 4));
         EXPECT_EQ(clearedTags(b.g), sorted(expect)) << k.c;
-        EXPECT_EQ(b.g->score, 20 * 8 + 4);
+        EXPECT_EQ(b.g->run().score, 20 * 8 + 4);
         auto shown = beams(b.h);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0]->image(), "images/texiao/light1.png");
@@ -99,7 +100,7 @@ TEST(Specials, TwoRowSpecialsOnOneRowMarkItOnceWithTwoBeams) {
     b.moveTo(2, 3);
     b.lift(2, 3);
     EXPECT_EQ(clearedTags(b.g), rowTags(3));
-    EXPECT_EQ(b.g->lastGain, 20 * 7 + 4);
+    EXPECT_EQ(b.g->run().lastGain, 20 * 7 + 4);
     EXPECT_EQ(beams(b.h).size(), 2u);
 }
 
@@ -112,7 +113,7 @@ TEST(Specials, CrossMarksThirteenCellsAndDrawsBothBeams) {
     b.moveTo(3, 4);
     b.lift(3, 4);
     EXPECT_EQ(clearedTags(b.g).size(), 13u);
-    EXPECT_EQ(b.g->score, 30 * 13 + 4);
+    EXPECT_EQ(b.g->run().score, 30 * 13 + 4);
     auto shown = beams(b.h);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0]->image(), "images/texiao/light1.png");
@@ -152,18 +153,18 @@ TEST(Specials, RainbowClearsEveryCandyOfTheKindItMeets) {
             b.touch(3, 3);
             b.moveTo(4, 3);
             EXPECT_EQ(clearedTags(b.g), (std::vector<int>{24, 25})) << "the single candy of kind 2 and the rainbow";
-            EXPECT_EQ(b.g->score, 24);
+            EXPECT_EQ(b.g->run().score, 24);
         } else {
             b.touch(4, 3);
             b.moveTo(3, 3);  // onto the rainbow: every candy of kind 2
             EXPECT_EQ(clearedTags(b.g), (std::vector<int>{24, 25}));
         }
-        EXPECT_EQ(b.g->busy, 1);
-        EXPECT_EQ(b.g->path[0], -1);
+        EXPECT_EQ(b.g->run().busy, 1);
+        EXPECT_EQ(b.g->model().path[0], -1);
         EXPECT_TRUE(beams(b.h).empty());
         b.lift(3, 3);
         b.h.advance(1.05);
-        EXPECT_EQ(b.g->busy, 0);
+        EXPECT_EQ(b.g->run().busy, 0);
         EXPECT_EQ(countCandies(b.g), 49);
     }
 }
@@ -225,24 +226,24 @@ TEST(Items, BombSpendsCountFirstThenExactlyItsCrystals) {
         BoardGame b(1, 0, 1000, stock(c.have));
         b.waitForStart();
         press(b, 2);
-        EXPECT_TRUE(b.g->bombArmed);
-        EXPECT_TRUE(b.g->hintLabel->visible());
-        EXPECT_EQ(b.g->hintLabel->text(), "点击需要炸毁的糖果!!!");
+        EXPECT_TRUE(b.g->run().isArmed(board::ArmedItem::Bomb));
+        EXPECT_TRUE(b.g->hud().hintLabel->visible());
+        EXPECT_EQ(b.g->hud().hintLabel->text(), "点击需要炸毁的糖果!!!");
         EXPECT_EQ(b.h.settings().getInt("RMB"), c.have.crystals) << "arming spends nothing";
 
         b.h.rt().down(centre(4, 2).x, centre(4, 2).y);
         EXPECT_EQ(clearedTags(b.g), (std::vector<int>{board::tagOf(4, 2)}));
-        EXPECT_EQ(b.g->score, 14);
-        EXPECT_FALSE(b.g->bombArmed);
-        EXPECT_FALSE(b.g->hintLabel->visible());
+        EXPECT_EQ(b.g->run().score, 14);
+        EXPECT_FALSE(b.g->run().isArmed(board::ArmedItem::Bomb));
+        EXPECT_FALSE(b.g->hud().hintLabel->visible());
         EXPECT_EQ(b.h.settings().getInt("RMB"), c.crystalsAfter);
         EXPECT_EQ(b.h.settings().getInt("ZhaDan"), c.bombsAfter);
-        EXPECT_EQ(b.g->crystalLabel->text(), std::to_string(c.crystalsAfter));
-        EXPECT_EQ(b.g->itemCountLabels[1]->text(), std::to_string(c.bombsAfter));
+        EXPECT_EQ(b.g->hud().crystalLabel->text(), std::to_string(c.crystalsAfter));
+        EXPECT_EQ(b.g->hud().itemCountLabels[1]->text(), std::to_string(c.bombsAfter));
         b.h.rt().move(centre(5, 2).x, centre(5, 2).y);  // the touch was not claimed
-        EXPECT_EQ(b.g->model.markAt(board::tagOf(5, 2)), 0);
-        EXPECT_EQ(b.g->pathTop, 0);
-        EXPECT_EQ(b.g->path[0], -1) << "an item's touch leaves no link behind";
+        EXPECT_EQ(b.g->model().markAt(board::tagOf(5, 2)), 0);
+        EXPECT_EQ(b.g->model().pathTop, 0);
+        EXPECT_EQ(b.g->model().path[0], -1) << "an item's touch leaves no link behind";
         b.h.rt().up(centre(5, 2).x, centre(5, 2).y);
     }
 }
@@ -257,11 +258,11 @@ TEST(Items, SameColourAndCrossClearTheirCells) {
         b.waitForStart();
         b.setKinds({});
         press(b, k.tag);
-        int kind = b.g->kinds[2][5];
+        int kind = b.g->model().kinds[2][5];
         b.touch(5, 2);
         std::vector<int> expect;
         for (int t = 0; t < 49; ++t)
-            if (k.tag == 3 ? b.g->kinds[t / 7][t % 7] == kind : (t % 7 == 5 || t / 7 == 2)) expect.push_back(t);
+            if (k.tag == 3 ? b.g->model().kinds[t / 7][t % 7] == kind : (t % 7 == 5 || t / 7 == 2)) expect.push_back(t);
         EXPECT_EQ(clearedTags(b.g), expect);
         if (k.tag == 3) {
             EXPECT_GE(expect.size(), 9u);
@@ -270,9 +271,9 @@ TEST(Items, SameColourAndCrossClearTheirCells) {
             EXPECT_EQ(expect.size(), 13u);
             EXPECT_EQ(b.h.settings().getInt("RMB"), 0);
         }
-        EXPECT_EQ(b.g->lastGain, board::gainFor(static_cast<int>(expect.size()), 1));
+        EXPECT_EQ(b.g->run().lastGain, board::gainFor(static_cast<int>(expect.size()), 1));
         EXPECT_TRUE(beams(b.h).empty()) << "items show no beams";
-        EXPECT_FALSE(b.g->sameColourArmed || b.g->crossArmed);
+        EXPECT_FALSE(b.g->run().isArmed(board::ArmedItem::SameColour) || b.g->run().isArmed(board::ArmedItem::Cross));
         b.h.rt().up(centre(5, 2).x, centre(5, 2).y);
     }
 }
@@ -281,14 +282,14 @@ TEST(Items, AnItemNoLongerPaidForLeavesTheBoardAsItWas) {
     BoardGame b(1, 0, 1000, stock({60, 0, 0, 0, 0}));
     b.waitForStart();
     press(b, 3);
-    ASSERT_TRUE(b.g->sameColourArmed);
+    ASSERT_TRUE(b.g->run().isArmed(board::ArmedItem::SameColour));
     b.h.settings().setInt("RMB", 59);  // spent elsewhere meanwhile
     b.h.rt().down(centre(2, 2).x, centre(2, 2).y);
-    EXPECT_FALSE(b.g->sameColourArmed);
-    EXPECT_FALSE(b.g->hintLabel->visible());
-    EXPECT_EQ(b.g->model.markedCount(), 0);
-    EXPECT_EQ(b.g->path[0], -1);
-    EXPECT_EQ(b.g->busy, 0);
+    EXPECT_FALSE(b.g->run().isArmed(board::ArmedItem::SameColour));
+    EXPECT_FALSE(b.g->hud().hintLabel->visible());
+    EXPECT_EQ(b.g->model().markedCount(), 0);
+    EXPECT_EQ(b.g->model().path[0], -1);
+    EXPECT_EQ(b.g->run().busy, 0);
     EXPECT_EQ(countCandies(b.g), 49);
     EXPECT_EQ(b.h.settings().getInt("RMB"), 59);
     b.h.rt().up(centre(2, 2).x, centre(2, 2).y);
@@ -299,16 +300,16 @@ TEST(Items, ArmingSwitchesAndASecondPressDisarms) {
     BoardGame b(1, 0, 1000, stock({0, 0, 1, 0, 1}));
     press(b, 2);
     press(b, 4);
-    EXPECT_FALSE(b.g->bombArmed);
-    EXPECT_TRUE(b.g->crossArmed);
-    EXPECT_EQ(b.g->hintLabel->text(), "点击糖果 十字消除糖果!!!");
+    EXPECT_FALSE(b.g->run().isArmed(board::ArmedItem::Bomb));
+    EXPECT_TRUE(b.g->run().isArmed(board::ArmedItem::Cross));
+    EXPECT_EQ(b.g->hud().hintLabel->text(), "点击糖果 十字消除糖果!!!");
     press(b, 4);
-    EXPECT_FALSE(b.g->crossArmed);
-    EXPECT_FALSE(b.g->hintLabel->visible());
+    EXPECT_FALSE(b.g->run().isArmed(board::ArmedItem::Cross));
+    EXPECT_FALSE(b.g->hud().hintLabel->visible());
     press(b, 2);
     press(b, 1);  // the time item disarms too (and, with nothing to pay, opens the pack)
-    EXPECT_FALSE(b.g->bombArmed);
-    EXPECT_FALSE(b.g->hintLabel->visible());
+    EXPECT_FALSE(b.g->run().isArmed(board::ArmedItem::Bomb));
+    EXPECT_FALSE(b.g->hud().hintLabel->visible());
     EXPECT_EQ(b.h.settings().getInt("ZhaDan"), 1);
 }
 
@@ -316,8 +317,8 @@ TEST(Items, SameColourWithTooFewCrystalsOpensTheLimitedPack) {
     BoardGame b(1, 0, 1000, stock({59, 0, 0, 0, 0}));
     b.waitForStart();
     press(b, 3);
-    EXPECT_FALSE(b.g->sameColourArmed);
-    EXPECT_FALSE(b.g->hintLabel->visible());
+    EXPECT_FALSE(b.g->run().isArmed(board::ArmedItem::SameColour));
+    EXPECT_FALSE(b.g->hud().hintLabel->visible());
     auto* pack = b.h.findByClass("ShopLimitPrivilege");
     ASSERT_NE(pack, nullptr);
     EXPECT_EQ(pack->z(), 120);
@@ -327,12 +328,12 @@ TEST(Items, SameColourWithTooFewCrystalsOpensTheLimitedPack) {
     EXPECT_TRUE(b.g->isScheduled("timeN"));
     EXPECT_EQ(b.h.settings().getInt("RMB"), 159);
     for (const char* key : {"ShiJian", "ZhaDan", "TongSe", "ShiZi"}) EXPECT_EQ(b.h.settings().getInt(key), 2) << key;
-    EXPECT_EQ(b.g->crystalLabel->text(), "159");
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(b.g->itemCountLabels[i]->text(), "2");
-    EXPECT_FALSE(b.g->sameColourArmed) << "press again to use it";
-    int ticks = b.g->ticksLeft;
+    EXPECT_EQ(b.g->hud().crystalLabel->text(), "159");
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(b.g->hud().itemCountLabels[i]->text(), "2");
+    EXPECT_FALSE(b.g->run().isArmed(board::ArmedItem::SameColour)) << "press again to use it";
+    int ticks = b.g->run().ticksLeft;
     b.h.advance(0.5);
-    EXPECT_LT(b.g->ticksLeft, ticks) << "the clock runs on";
+    EXPECT_LT(b.g->run().ticksLeft, ticks) << "the clock runs on";
 }
 
 TEST(Items, TimeItemAddsTimeUpToAFullClock) {
@@ -349,19 +350,19 @@ TEST(Items, TimeItemAddsTimeUpToAFullClock) {
     };
     for (const auto& c : cases) {
         BoardGame b(1, 0, 1000, stock(c.have));
-        b.g->ticksLeft = c.ticksBefore;
+        GamesTestAccess::run(*b.g).ticksLeft = c.ticksBefore;
         press(b, 1);
-        EXPECT_EQ(b.g->ticksLeft, c.ticksAfter) << c.ticksBefore;
+        EXPECT_EQ(b.g->run().ticksLeft, c.ticksAfter) << c.ticksBefore;
         EXPECT_EQ(b.h.settings().getInt("RMB"), c.crystalsAfter);
         EXPECT_EQ(b.h.settings().getInt("ShiJian"), c.timeAfter);
-        EXPECT_EQ(b.g->crystalLabel->text(), std::to_string(c.crystalsAfter));
-        EXPECT_EQ(b.g->itemCountLabels[0]->text(), std::to_string(c.timeAfter));
+        EXPECT_EQ(b.g->hud().crystalLabel->text(), std::to_string(c.crystalsAfter));
+        EXPECT_EQ(b.g->hud().itemCountLabels[0]->text(), std::to_string(c.timeAfter));
         EXPECT_EQ(b.h.findByClass("ShopLimitPrivilege"), nullptr);
     }
     BoardGame poor(1, 0, 1000, stock({39, 0, 0, 0, 0}));
-    poor.g->ticksLeft = 100;
+    GamesTestAccess::run(*poor.g).ticksLeft = 100;
     press(poor, 1);
-    EXPECT_EQ(poor.g->ticksLeft, 100);
+    EXPECT_EQ(poor.g->run().ticksLeft, 100);
     EXPECT_NE(poor.h.findByClass("ShopLimitPrivilege"), nullptr);
 }
 
@@ -369,7 +370,7 @@ TEST(Items, PackButtonWhileTheBombIsArmedGrantsAndKeepsItArmed) {
     BoardGame b(1, 0, 1000, stock({0, 0, 1, 0, 0}));
     b.waitForStart();
     press(b, 2);
-    ASSERT_TRUE(b.g->bombArmed);
+    ASSERT_TRUE(b.g->run().isArmed(board::ArmedItem::Bomb));
     press(b, 5);
     ASSERT_NE(b.h.findByClass("ShopLimitPrivilege"), nullptr);
     EXPECT_FALSE(b.g->isScheduled("timeN"));
@@ -377,8 +378,8 @@ TEST(Items, PackButtonWhileTheBombIsArmedGrantsAndKeepsItArmed) {
     EXPECT_TRUE(b.g->isScheduled("timeN"));
     EXPECT_EQ(b.h.settings().getInt("RMB"), 100);
     EXPECT_EQ(b.h.settings().getInt("ZhaDan"), 3);
-    EXPECT_TRUE(b.g->bombArmed);
-    EXPECT_TRUE(b.g->hintLabel->visible());
+    EXPECT_TRUE(b.g->run().isArmed(board::ArmedItem::Bomb));
+    EXPECT_TRUE(b.g->hud().hintLabel->visible());
     // A second opening grants again.
     press(b, 5);
     b.h.rt().frame();
@@ -392,7 +393,7 @@ TEST(Items, OverlaysBlockTheBoardBeneath) {
     press(b, 5);
     EXPECT_FALSE(b.touch(3, 3));
     press(b, 2);  // the item bar is covered too
-    EXPECT_FALSE(b.g->bombArmed);
+    EXPECT_FALSE(b.g->run().isArmed(board::ArmedItem::Bomb));
 }
 
 // ---- the item tutorial -------------------------------------------------------
@@ -411,12 +412,12 @@ TEST(ItemTutorial, ThreePagesGiftOnceAndHoldTheClockUntilTheLast) {
     EXPECT_EQ(b.h.countByClass("noTouchLayer"), 1);
 
     b.h.advance(2.1);
-    EXPECT_EQ(b.g->started, 1) << "the start plays under the tutorial";
+    EXPECT_EQ(b.g->run().started, 1) << "the start plays under the tutorial";
     EXPECT_FALSE(b.g->isScheduled("timeN"));
-    EXPECT_EQ(b.g->ticksLeft, 1012);
+    EXPECT_EQ(b.g->run().ticksLeft, 1012);
 
     b.h.tapNode(pages[0]);  // the page covers the board: the board sees nothing
-    EXPECT_EQ(b.g->model.markedCount(), 0);
+    EXPECT_EQ(b.g->model().markedCount(), 0);
     EXPECT_TRUE(pages[1]->visible());
     EXPECT_FALSE(pages[0]->visible());
     EXPECT_EQ(store->getInt("DaoJuActivity"), 0);
@@ -426,7 +427,7 @@ TEST(ItemTutorial, ThreePagesGiftOnceAndHoldTheClockUntilTheLast) {
     EXPECT_EQ(store->getInt("DaoJuActivity"), 1);
     for (const char* key : {"ShiJian", "ZhaDan", "TongSe", "ShiZi"}) EXPECT_EQ(store->getInt(key), 1) << key;
     EXPECT_EQ(store->getInt("RMB"), 7);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(b.g->itemCountLabels[i]->text(), "1");
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(b.g->hud().itemCountLabels[i]->text(), "1");
     b.h.tapNode(pages[2]);  // the gift is given on page 2 only
     EXPECT_EQ(store->getInt("ZhaDan"), 1);
     EXPECT_TRUE(b.g->isScheduled("timeN"));
@@ -434,7 +435,7 @@ TEST(ItemTutorial, ThreePagesGiftOnceAndHoldTheClockUntilTheLast) {
     EXPECT_EQ(b.h.findByClass("DaoJuYinDao"), nullptr);
     EXPECT_EQ(b.h.countByClass("noTouchLayer"), 0);
     b.h.advance(0.5);
-    EXPECT_LT(b.g->ticksLeft, 1012);
+    EXPECT_LT(b.g->run().ticksLeft, 1012);
     EXPECT_TRUE(b.touch(3, 3));
 
     // Level 1 again: no tutorial now.
@@ -478,9 +479,9 @@ TEST(BigGiftPack, GivenOnceFromLevelTwoOn) {
     const std::pair<const char*, int> items[] = {{"ShiJian", 5}, {"ZhaDan", 10}, {"TongSe", 5}, {"ShiZi", 3}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(store->getInt(items[i].first), items[i].second);
-        EXPECT_EQ(b.g->itemCountLabels[i]->text(), std::to_string(items[i].second));
+        EXPECT_EQ(b.g->hud().itemCountLabels[i]->text(), std::to_string(items[i].second));
     }
-    EXPECT_EQ(b.g->crystalLabel->text(), "205");
+    EXPECT_EQ(b.g->hud().crystalLabel->text(), "205");
 
     b.h.playLevel(5);
     b.h.rt().frame();

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/director.h"
+#include "game/rules/random48.h"
 #include "game/screens/level.h"
 #include "game/screens/shop.h"
 #include "game/state/only_one.h"
-#include "game/state/random48.h"
 #include "game_harness.h"
 
 namespace {

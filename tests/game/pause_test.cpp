@@ -6,6 +6,7 @@
 #include "game/board/games.h"
 #include "game/state/stored_keys.h"
 #include "game_harness.h"
+#include "games_access.h"
 
 namespace {
 
@@ -27,19 +28,19 @@ engine::Button* pauseButton(GameHarness& h) {
 }
 
 engine::Node* curtain(GameHarness& h) {
-    return h.games()->background->getChildByTag(kCurtainTag);
+    return h.games()->hud().background->getChildByTag(kCurtainTag);
 }
 
 engine::Button* panelButton(GameHarness& h, const std::string& image) {
     Games* g = h.games();
-    if (!g->pauseMenu) return nullptr;
-    for (auto* n : g->pauseMenu->children())
+    if (!g->hud().pauseMenu) return nullptr;
+    for (auto* n : g->hud().pauseMenu->children())
         if (imageOf(n) == image) return dynamic_cast<engine::Button*>(n);
     return nullptr;
 }
 
 engine::Button* switchButton(GameHarness& h, int tag) {
-    return dynamic_cast<engine::Button*>(h.games()->pauseMenu->getChildByTag(tag));
+    return dynamic_cast<engine::Button*>(h.games()->hud().pauseMenu->getChildByTag(tag));
 }
 
 // Pauses and waits for the panel to land.
@@ -61,7 +62,7 @@ void expectSwitch(GameHarness& h, int topTag) {
     EXPECT_TRUE(top->enabled());
     EXPECT_EQ(beneath->z(), 3);
     EXPECT_FALSE(beneath->enabled());
-    EXPECT_EQ(h.games()->pauseMenu->buttonAt({top->worldBounds().x + 2, top->worldBounds().y + 2}), top);
+    EXPECT_EQ(h.games()->hud().pauseMenu->buttonAt({top->worldBounds().x + 2, top->worldBounds().y + 2}), top);
 }
 
 TEST(PausePanel, PauseSlidesThePanelInAndStopsTheBoardAndItsButtons) {
@@ -75,8 +76,8 @@ TEST(PausePanel, PauseSlidesThePanelInAndStopsTheBoardAndItsButtons) {
     h.tapNode(button);
 
     EXPECT_EQ(h.takeSounds(), std::vector<std::string>{"musics/menu.mp3"});
-    EXPECT_EQ(g->paused, 1);
-    EXPECT_FALSE(g->hudMenu->enabled());
+    EXPECT_EQ(g->run().paused, 1);
+    EXPECT_FALSE(g->hud().hudMenu->enabled());
     engine::Node* c = curtain(h);
     ASSERT_TRUE(c);
     EXPECT_EQ(imageOf(c), "images/tankuang/mu.png");
@@ -87,7 +88,7 @@ TEST(PausePanel, PauseSlidesThePanelInAndStopsTheBoardAndItsButtons) {
     engine::Node* panel = c->children()[0];
     EXPECT_EQ(imageOf(panel), "images/tankuang/stop.png");
     EXPECT_FLOAT_EQ(panel->position().y, 1000);
-    EXPECT_EQ(g->pauseMenu->parent(), panel);
+    EXPECT_EQ(g->hud().pauseMenu->parent(), panel);
 
     h.advance(0.1);
     EXPECT_GT(panel->position().y, 400);
@@ -122,14 +123,14 @@ TEST(PausePanel, PauseSlidesThePanelInAndStopsTheBoardAndItsButtons) {
     }
 
     // The board and the pause button no longer react.
-    const int ticks = g->ticksLeft;
+    const int ticks = g->run().ticksLeft;
     h.tapNode(button);
     engine::Vec2 a = g->cellCentre(0, 0), b = g->cellCentre(3, 3);
     h.drag(a.x, a.y, b.x, b.y);
     h.advance(1);
     EXPECT_TRUE(h.takeSounds().empty());
-    EXPECT_EQ(g->pathTop, 0);
-    EXPECT_EQ(g->ticksLeft, ticks);
+    EXPECT_EQ(g->model().pathTop, 0);
+    EXPECT_EQ(g->run().ticksLeft, ticks);
     EXPECT_EQ(h.findAll([](engine::Node* n) { return n->tag() == kCurtainTag; }).size(), 1u);
 }
 
@@ -152,17 +153,17 @@ TEST(PausePanel, PauseDuringTheStartLetsGoFinishButHoldsTheClockUntilContinue) {
     h.playLevel(4);
     h.advance(0.5);
     Games* g = h.games();
-    ASSERT_EQ(g->started, 0);
-    const int ticks = g->ticksLeft;
+    ASSERT_EQ(g->run().started, 0);
+    const int ticks = g->run().ticksLeft;
     pause(h);
-    ASSERT_EQ(g->paused, 1);
+    ASSERT_EQ(g->run().paused, 1);
     h.advance(3);
-    EXPECT_EQ(g->started, 1) << "the go picture still ends";
-    EXPECT_EQ(g->ticksLeft, ticks);
+    EXPECT_EQ(g->run().started, 1) << "the go picture still ends";
+    EXPECT_EQ(g->run().ticksLeft, ticks);
 
     tapPanel(h, "images/tankuang/goto_1.png");
     h.advance(1);
-    EXPECT_LT(g->ticksLeft, ticks);
+    EXPECT_LT(g->run().ticksLeft, ticks);
 }
 
 TEST(PausePanel, ContinueRemovesThePanelAndTheClockGoesOnFromWhereItStood) {
@@ -171,25 +172,25 @@ TEST(PausePanel, ContinueRemovesThePanelAndTheClockGoesOnFromWhereItStood) {
     h.advance(4);
     Games* g = h.games();
     h.tapNode(pauseButton(h));
-    const int ticks = g->ticksLeft;
+    const int ticks = g->run().ticksLeft;
     h.advance(6);
-    EXPECT_EQ(g->ticksLeft, ticks);
+    EXPECT_EQ(g->run().ticksLeft, ticks);
     h.takeSounds();
 
     tapPanel(h, "images/tankuang/goto_1.png");
     EXPECT_EQ(h.takeSounds(), std::vector<std::string>{"musics/menu.mp3"});
-    EXPECT_EQ(g->paused, 0);
-    EXPECT_TRUE(g->hudMenu->enabled());
-    EXPECT_EQ(g->pauseMenu, nullptr);
-    EXPECT_EQ(g->ticksLeft, ticks);
+    EXPECT_EQ(g->run().paused, 0);
+    EXPECT_TRUE(g->hud().hudMenu->enabled());
+    EXPECT_EQ(g->hud().pauseMenu, nullptr);
+    EXPECT_EQ(g->run().ticksLeft, ticks);
     h.advance(0);
     EXPECT_FALSE(curtain(h));
     h.advance(1);
-    EXPECT_NEAR(g->ticksLeft, ticks - 20, 1) << "20 ticks a second, as before the pause";
+    EXPECT_NEAR(g->run().ticksLeft, ticks - 20, 1) << "20 ticks a second, as before the pause";
 
     // And the level can be paused again.
     pause(h);
-    EXPECT_EQ(g->paused, 1);
+    EXPECT_EQ(g->run().paused, 1);
     EXPECT_TRUE(curtain(h));
 }
 
@@ -200,7 +201,7 @@ TEST(PausePanel, EndCrossFadesToTheMapAndStoresNothing) {
         h.playLevel(6);
         h.advance(3);
         Games* g = h.games();
-        g->score = 99999;  // far above the goal; ending must not count it
+        GamesTestAccess::run(*g).score = 99999;  // far above the goal; ending must not count it
         pause(h);
         h.takeSounds();
         engine::Handle<engine::Button> end(panelButton(h, "images/tankuang/end_1.png"));

@@ -5,8 +5,8 @@
 #include "game/app/game_application.h"
 #include "game/app/no_touch_layer.h"
 #include "game/app/screen_fitting.h"
+#include "game/rules/random48.h"
 #include "game/state/only_one.h"
-#include "game/state/random48.h"
 #include "game/state/stored_keys.h"
 #include "game_harness.h"
 

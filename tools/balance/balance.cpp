@@ -44,7 +44,7 @@ struct Finder {
     std::vector<int> best, cur;
     std::vector<bool> used = std::vector<bool>(49, false);
     long budget = 20000;
-    int kind(int t) const { return g.kinds[t / 7][t % 7]; }
+    int kind(int t) const { return g.model().kinds[t / 7][t % 7]; }
     void dfs(int t, int k) {
         if (--budget < 0) return;
         if (cur.size() > best.size()) best = cur;
@@ -106,12 +106,12 @@ public:
         for (int guard = 0; guard < 200000; ++guard) {
             Games* g = games();
             if (!g) return -1;
-            if (g->ended) break;
-            if (!g->started || g->busy) {
+            if (g->run().ended) break;
+            if (!g->run().started || g->run().busy) {
                 rt_.frame();
                 continue;
             }
-            if (style_.items && g->ticksLeft < 120 && s.getInt("ShiJian") > 0) {
+            if (style_.items && g->run().ticksLeft < 120 && s.getInt("ShiJian") > 0) {
                 tap(80, 45);  // the time item
                 rt_.frame();
                 continue;

@@ -86,16 +86,16 @@ public:
         }
         if (g != lastGames_) {
             lastGames_ = g;
-            lastScore_ = g->score;
+            lastScore_ = g->run().score;
             ++levels_;
         }
-        if (g->score < lastScore_) return "the score fell within a level";
-        if (g->score > lastScore_) ++clears_;
-        lastScore_ = g->score;
+        if (g->run().score < lastScore_) return "the score fell within a level";
+        if (g->run().score > lastScore_) ++clears_;
+        lastScore_ = g->run().score;
         int level = OnlyOne::firstOnlyOne()->getLevel();
-        if (g->ticksLeft < -1 || g->ticksLeft > 1000 + 12 * level) return "the clock left its range";
+        if (g->run().ticksLeft < -1 || g->run().ticksLeft > 1000 + 12 * level) return "the clock left its range";
         for (int i = 0; i < 49; ++i) {
-            int k = g->kinds[i / 7][i % 7], s = g->specials[i / 7][i % 7];
+            int k = g->model().kinds[i / 7][i % 7], s = g->model().specials[i / 7][i % 7];
             if (!validSpecial(k, s))
                 return "cell " + std::to_string(i) + " holds kind " + std::to_string(k) + " with special " +
                        std::to_string(s);
@@ -105,7 +105,7 @@ public:
         std::vector<bool> seen(49, false);
         int pathCells = 0;
         for (int i = 0; i < 49; ++i) {
-            int t = g->path[i];
+            int t = g->model().path[i];
             if (t == -1) {
                 ended = true;
                 continue;
@@ -114,16 +114,16 @@ public:
             if (t < 0 || t > 48 || seen[t]) return "the path holds a bad or repeated cell";
             seen[t] = true;
             ++pathCells;
-            if (!g->marks[t / 7][t % 7] && !g->busy) return "a cell of the path is not marked";
+            if (!g->model().marks[t / 7][t % 7] && !g->run().busy) return "a cell of the path is not marked";
         }
         int marked = 0;
-        for (int i = 0; i < 49; ++i) marked += g->marks[i / 7][i % 7] ? 1 : 0;
-        if (!g->busy && marked != pathCells) return "marks and the link path disagree";
-        if (!g->background) return "";
+        for (int i = 0; i < 49; ++i) marked += g->model().marks[i / 7][i % 7] ? 1 : 0;
+        if (!g->run().busy && marked != pathCells) return "marks and the link path disagree";
+        if (!g->hud().background) return "";
         // Once the board has settled: 49 candies, one per cell, showing their cells.
         std::vector<engine::Sprite*> candies(49, nullptr);
         bool moving = false;
-        for (auto* c : g->background->children()) {
+        for (auto* c : g->hud().background->children()) {
             if (c->tag() < 0 || c->tag() > 48 || c->z() != 5) continue;
             auto* s = dynamic_cast<engine::Sprite*>(c);
             if (!s) continue;
@@ -131,13 +131,14 @@ public:
             candies[c->tag()] = s;
             if (c->runningActions() > 0) {
                 moving = true;
-                if (g->marks[c->tag() / 7][c->tag() % 7] && !g->busy) return "a falling candy is linked";
+                if (g->model().marks[c->tag() / 7][c->tag() % 7] && !g->run().busy) return "a falling candy is linked";
             }
         }
-        if (!g->busy && !moving) {
+        if (!g->run().busy && !moving) {
             for (int i = 0; i < 49; ++i) {
                 if (!candies[i]) return "cell " + std::to_string(i) + " has no candy";
-                if (candies[i]->image() != candyImage(g->kinds[i / 7][i % 7], g->specials[i / 7][i % 7]))
+                if (candies[i]->image() !=
+                    candyImage(g->model().kinds[i / 7][i % 7], g->model().specials[i / 7][i % 7]))
                     return "cell " + std::to_string(i) + " shows " + candies[i]->image();
             }
         }
@@ -179,7 +180,7 @@ public:
         if (auto* s = d.runningScene(); s && !s->children().empty()) g = dynamic_cast<Games*>(s->children().front());
         int roll = dice_.below(100);
         // On the board most turns are links; elsewhere most are button presses.
-        bool onBoard = g && !g->ended && !g->paused;
+        bool onBoard = g && !g->run().ended && !g->run().paused;
         if (onBoard && roll < 70) roll = 40 + roll % 35;
         if ((!onBoard && roll < 60) || (onBoard && roll < 12)) {
             // A press of one of the buttons that can take it now.
@@ -203,7 +204,7 @@ public:
                 return pt((34.285713f + 68.57143f * cc) * sx, (114.28571f + 68.57143f * (6 - rr)) * sy);
             };
             cmd = "down " + centre(c, r);
-            int kind = g->kinds[r][c];
+            int kind = g->model().kinds[r][c];
             std::vector<int> visited{c + 7 * r};
             for (int i = 0; i < steps; ++i) {
                 // Mostly follow candies of the link's kind, as a player does.
@@ -211,7 +212,7 @@ public:
                 for (int dr = -1; dr <= 1; ++dr)
                     for (int dc = -1; dc <= 1; ++dc) {
                         int nc = c + dc, nr = r + dr;
-                        if ((dc || dr) && nc >= 0 && nc < 7 && nr >= 0 && nr < 7 && g->kinds[nr][nc] == kind &&
+                        if ((dc || dr) && nc >= 0 && nc < 7 && nr >= 0 && nr < 7 && g->model().kinds[nr][nc] == kind &&
                             std::find(visited.begin(), visited.end(), nc + 7 * nr) == visited.end())
                             same.push_back({nc, nr});
                     }

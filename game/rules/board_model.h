@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "game/state/random48.h"
+#include "game/rules/random48.h"
 
 namespace board {
 
@@ -74,10 +74,17 @@ public:
     int path[kCells] = {};
     int pathTop = 0;
 
+    // The kind of the candy that started the link (plain kinds 0 to 4, or
+    // the rainbow's 100); the link grows only over this kind.
+    int linkKind = 0;
+
     int& kindAt(int tag) { return kinds[rowOf(tag)][columnOf(tag)]; }
     int kindAt(int tag) const { return kinds[rowOf(tag)][columnOf(tag)]; }
     int& markAt(int tag) { return marks[rowOf(tag)][columnOf(tag)]; }
     int markAt(int tag) const { return marks[rowOf(tag)][columnOf(tag)]; }
+    int& specialAt(int tag) { return specials[rowOf(tag)][columnOf(tag)]; }
+    int specialAt(int tag) const { return specials[rowOf(tag)][columnOf(tag)]; }
+    // The newest cell of the link.
     int head() const { return path[pathTop]; }
 
     // A new candy for one cell, by the level's special mask: kind first, then
@@ -105,6 +112,18 @@ public:
         Close,     // onto an older cell of the link next to the head
     };
     Move classifyMove(int cur, int chainKind) const;
+
+    // ---- the link, edited as the finger draws it ----
+    // The finger goes down on a cell: it is marked and starts the link, whose
+    // kind becomes the cell's.
+    void startLink(int tag);
+    // The finger arrives on cell `tag`: classifies the move and makes its edit
+    // of the link. Extend and Rainbow mark the cell and add it to the link;
+    // StepBack unmarks the head and takes it off; Blocked, Close and None
+    // change nothing (a Close is cleared or let go by the caller).
+    Move stepTo(int tag);
+    // The cells of the link in linking order, up to the first empty entry.
+    int linkLength() const;
 
     // After a clear: draws new candies for the marked cells, then lets every
     // column's survivors fall below them, keeping their order. The marks

@@ -1,4 +1,4 @@
-#include "game/state/random48.h"
+#include "game/rules/random48.h"
 
 Rand48& gameRandom() {
     static Rand48 r;

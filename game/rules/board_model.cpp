@@ -1,4 +1,4 @@
-#include "game/board/board_model.h"
+#include "game/rules/board_model.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +135,40 @@ BoardModel::Move BoardModel::classifyMove(int cur, int chainKind) const {
     }
     if (pathTop >= 1 && path[pathTop - 1] == cur) return Move::StepBack;
     return Move::Close;
+}
+
+void BoardModel::startLink(int tag) {
+    if (!onBoard(tag)) return;
+    markAt(tag) = 1;
+    linkKind = kindAt(tag);
+    path[pathTop] = tag;
+}
+
+BoardModel::Move BoardModel::stepTo(int tag) {
+    Move move = classifyMove(tag, linkKind);
+    switch (move) {
+        case Move::Extend:
+        case Move::Rainbow:
+            markAt(tag) = 1;
+            appendToPath(tag);
+            break;
+        case Move::StepBack:
+            markAt(head()) = 0;
+            path[pathTop] = kNoCell;
+            --pathTop;
+            break;
+        case Move::Blocked:
+        case Move::Close:
+        case Move::None:
+            break;
+    }
+    return move;
+}
+
+int BoardModel::linkLength() const {
+    int n = 0;
+    while (n < kCells && path[n] != kNoCell) ++n;
+    return n;
 }
 
 void BoardModel::refill(int mask, Rand48& rng) {
