@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "png_fixture.h"
+#include "words.h"
 
 namespace fs = std::filesystem;
 
@@ -301,6 +302,103 @@ TEST(AssetPictures, AppIconComesAtEveryDesktopAndPhoneSizeShowingTheSameHeart) {
         EXPECT_EQ(p.alpha(n / 2, n / 2), 255) << name;
         EXPECT_NEAR(redShare(p), big, 0.15) << name;
     }
+}
+
+// ---------------------------------------------------------------- languages
+
+// The pictures a language has of its own: lang/<code>/images/... in the
+// manifest, named by the path the game loads.
+std::map<std::string, Entry> languageFiles(const std::string& code) {
+    std::map<std::string, Entry> out;
+    const std::string prefix = "lang/" + code + "/";
+    for (const auto& [name, e] : manifest())
+        if (name.starts_with(prefix)) out[name.substr(prefix.size())] = e;
+    return out;
+}
+
+TEST(AssetLanguages, EveryEnglishPictureReplacesASharedOneOfTheSameSizeWithOtherWords) {
+    const auto english = languageFiles("en");
+    for (const auto& [name, e] : english) {
+        SCOPED_TRACE(name);
+        auto shared = manifest().find(name);
+        ASSERT_NE(shared, manifest().end()) << "an English picture with no shared one";
+        EXPECT_EQ(e.width, shared->second.width);
+        EXPECT_EQ(e.height, shared->second.height);
+        EXPECT_FALSE(readFile(fs::path(kAssets) / "lang/en" / name) == readFile(fs::path(kAssets) / name))
+            << "the English picture is the Chinese one";
+    }
+    // Chinese is the shared set: it has no folder of its own.
+    EXPECT_TRUE(languageFiles("zh").empty());
+    EXPECT_FALSE(fs::exists(fs::path(kAssets) / "lang/zh"));
+    // Every picture with words, from buttons to pages, has its English form;
+    // pictures without words, and the logo (the game's name stays Chinese, its
+    // subtitle is English already), exist once.
+    const char* worded[] = {
+        "images/insert/play.png",       "images/level/back_1.png",       "images/level/back_2.png",
+        "images/level/bj.png",          "images/Shop/ShangCheng.png",    "images/Shop/Shop.png",
+        "images/Shop/buy_btn_1.png",    "images/Shop/buy_btn_2.png",     "images/games/tiaojian.png",
+        "images/games/ready.png",       "images/games/go.png",           "images/games/winner.png",
+        "images/XinShou.png",           "images/games/DaoJuTiShi_1.png", "images/games/DaoJuTiShi_2.png",
+        "images/tankuang/stop.png",     "images/tankuang/xun.png",       "images/tankuang/win.png",
+        "images/tankuang/over.png",     "images/tankuang/num.png",       "images/tankuang/shibai.png",
+        "images/tankuang/off.png",      "images/tankuang/goto_1.png",    "images/tankuang/goto_2.png",
+        "images/tankuang/end_1.png",    "images/tankuang/end_2.png",     "images/tankuang/start_1.png",
+        "images/tankuang/start_2.png",  "images/tankuang/agen_1.png",    "images/tankuang/agen_2.png",
+        "images/tankuang/btn_menu.png", "images/tankuang/btn_agen.png",  "images/tankuang/btn_next.png",
+    };
+    for (const char* name : worded) EXPECT_TRUE(english.count(name)) << name << " has no English form";
+    for (const char* name : {"images/insert/title.png", "images/t01.png", "images/number.png", "images/games/bj.png",
+                             "images/tankuang/kong.png", "icons/sweetlink-64.png"})
+        EXPECT_FALSE(english.count(name)) << name << " has no words, it needs one picture";
+}
+
+TEST(AssetLanguages, EveryFileTheGameLoadsExistsInBothLanguagesWithOneSize) {
+    std::set<std::string> loaded;
+    for (const auto& f : fs::recursive_directory_iterator(SWEETLINK_GAME_SOURCES)) {
+        const std::string ext = f.path().extension().string();
+        if (!f.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+        for (const std::string& lit : assetLiterals(readFile(f.path())))
+            for (const std::string& name : expand(lit))
+                if (name.ends_with(".png")) loaded.insert(name);
+    }
+    ASSERT_FALSE(loaded.empty());
+    for (const std::string& name : loaded) {
+        int sizes[2][2] = {};
+        int i = 0;
+        for (const char* code : {"zh", "en"}) {
+            // As the engine looks it up: the language's own file, else the shared one.
+            fs::path file = fs::path(kAssets) / "lang" / code / name;
+            if (!fs::exists(file)) file = fs::path(kAssets) / name;
+            ASSERT_TRUE(pngSize(file, sizes[i][0], sizes[i][1])) << code << " " << name;
+            ++i;
+        }
+        EXPECT_EQ(sizes[0][0], sizes[1][0]) << name;
+        EXPECT_EQ(sizes[0][1], sizes[1][1]) << name;
+    }
+}
+
+TEST(AssetLanguages, EnglishPicturesGetEnglishWordsOrNone) {
+    // Every text a painter writes goes through say(): in English a Chinese
+    // text without a table entry is an error rather than Chinese in an
+    // English picture; the game's name stays, numbers and Latin text pass.
+    struct Case {
+        const char* chinese;
+        const char* english;  // null: an error
+    } cases[] = {
+        {"开始游戏", "Play"}, {"再来一次", "Retry"},        {"水晶 ×20", "Crystals ×20"}, {"甜", "甜"},
+        {"12680", "12680"},   {"SWEET LINK", "SWEET LINK"}, {"没有这句话", nullptr},      {"开始游戏 ", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chinese);
+        art::setLanguage(art::Lang::Zh);
+        EXPECT_EQ(art::say(c.chinese), c.chinese);
+        art::setLanguage(art::Lang::En);
+        if (c.english)
+            EXPECT_EQ(art::say(c.chinese), c.english);
+        else
+            EXPECT_THROW(art::say(c.chinese), std::runtime_error);
+    }
+    art::setLanguage(art::Lang::Zh);
 }
 
 // ---------------------------------------------------------------- sounds

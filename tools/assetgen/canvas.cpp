@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "words.h"
+
 namespace art {
 
 Rgb hex(unsigned v) {
@@ -310,20 +312,20 @@ void paintLayout(cairo_t* cr, PangoLayout* layout, const PangoRectangle& ink, do
 
 TextBox measureText(cairo_t* cr, const std::string& text, const TextStyle& st) {
     PangoRectangle ink;
-    Layout l{fittedLayout(cr, text, st, ink)};
+    Layout l{fittedLayout(cr, say(text), st, ink)};
     return {static_cast<double>(ink.x), static_cast<double>(ink.y), static_cast<double>(ink.width),
             static_cast<double>(ink.height)};
 }
 
 void drawText(cairo_t* cr, const std::string& text, double cx, double cy, const TextStyle& st) {
     PangoRectangle ink;
-    Layout l{fittedLayout(cr, text, st, ink)};
+    Layout l{fittedLayout(cr, say(text), st, ink)};
     paintLayout(cr, l.layout, ink, cx - ink.x - ink.width / 2.0, cy - ink.y - ink.height / 2.0, st);
 }
 
 void drawTextLeft(cairo_t* cr, const std::string& text, double x, double cy, const TextStyle& st) {
     PangoRectangle ink;
-    Layout l{fittedLayout(cr, text, st, ink)};
+    Layout l{fittedLayout(cr, say(text), st, ink)};
     paintLayout(cr, l.layout, ink, x - ink.x, cy - ink.y - ink.height / 2.0, st);
 }
 

@@ -83,7 +83,8 @@ void softGlow(const Image& target, const PathFn& path, int radius, Rgb colour, d
 void glossyFill(cairo_t* cr, const PathFn& path, Rgb base, double x, double y, double w, double h,
                 double highlight = 1.0);
 
-// Text, drawn with pango; sizes are in pixels.
+// Text, drawn with pango; sizes are in pixels. Texts are written in Chinese
+// and drawn in the language being painted (see words.h).
 struct TextStyle {
     double px = 24;
     bool bold = true;

@@ -1,9 +1,12 @@
 // assetgen: paints and synthesises every image and sound of Sweet Link.
 //
-//   assetgen --out DIR [--review DIR]  write images/, musics/ and contact-sheet.png
-//                                      into DIR (and mock screens into the review DIR)
-//   assetgen --manifest                print "name width height" for every file
-//                                      (sounds have no size: "name 0 0")
+//   assetgen --out DIR [--review DIR]  write images/, musics/, lang/<code>/images/
+//                                      and contact-sheet.png into DIR (and mock
+//                                      screens into the review DIR, another
+//                                      language's in DIR/<code>/)
+//   assetgen --manifest                print "name width height" for every file,
+//                                      a language's own pictures as
+//                                      "lang/<code>/images/..." (sounds: "name 0 0")
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -17,6 +20,7 @@
 #include "manifest.h"
 #include "review.h"
 #include "sound.h"
+#include "words.h"
 
 namespace {
 
@@ -27,21 +31,80 @@ int usage() {
     return 2;
 }
 
+// The picture in one language, and whether any of its words were that
+// language's own.
+art::Image paintIn(const art::ImageAsset& a, art::Lang lang, bool& translated) {
+    art::setLanguage(lang);
+    const int before = art::translatedCount();
+    art::Image img(a.width, a.height);
+    a.paint(img);
+    translated = art::translatedCount() != before;
+    art::setLanguage(art::Lang::Zh);
+    return img;
+}
+
+// Where a language's own version of a file goes: lang/<code>/ mirrors the
+// asset folder (the engine's assetPath() reads it the same way).
+std::string languageFile(art::Lang lang, const std::string& name) {
+    return std::string("lang/") + art::languageCode(lang) + "/" + name;
+}
+
 void printManifest() {
-    for (const auto& a : art::imageManifest()) std::printf("%s %d %d\n", a.name.c_str(), a.width, a.height);
+    for (const auto& a : art::imageManifest()) {
+        std::printf("%s %d %d\n", a.name.c_str(), a.width, a.height);
+        for (art::Lang lang : art::languages()) {
+            bool translated = false;
+            if (lang != art::Lang::Zh) paintIn(a, lang, translated);
+            if (translated) std::printf("%s %d %d\n", languageFile(lang, a.name).c_str(), a.width, a.height);
+        }
+    }
     for (const auto& s : art::soundManifest()) std::printf("%s 0 0\n", s.name.c_str());
 }
 
 void generate(const std::string& out, const std::string& review) {
     namespace fs = std::filesystem;
-    art::Library lib;
-    for (const auto& a : art::imageManifest()) {
-        art::Image img(a.width, a.height);
-        a.paint(img);
-        const fs::path path = fs::path(out) / a.name;
+    auto save = [&](const art::Image& img, const std::string& name) {
+        const fs::path path = fs::path(out) / name;
         fs::create_directories(path.parent_path());
         img.save(path.string());
-        lib.emplace(a.name, std::move(img));
+    };
+    // Chinese is the shared set; each other language keeps the pictures
+    // whose words it changed, and composes its mock screens from those over
+    // the shared ones.
+    art::Library lib, extra;
+    for (art::Lang lang : art::languages()) {
+        art::Library own;
+        for (const auto& a : art::imageManifest()) {
+            bool translated = false;
+            art::Image img = paintIn(a, lang, translated);
+            if (lang == art::Lang::Zh) {
+                save(img, a.name);
+                lib.emplace(a.name, std::move(img));
+            } else if (translated) {
+                save(img, languageFile(lang, a.name));
+                own.emplace(a.name, std::move(img));
+            }
+        }
+        if (lang == art::Lang::Zh) continue;
+        if (!review.empty()) {
+            // The shared pictures are painted again rather than shared, the
+            // library owns its images.
+            art::Library whole;
+            for (const auto& a : art::imageManifest()) {
+                auto it = own.find(a.name);
+                bool unused = false;
+                whole.emplace(a.name, it != own.end() ? std::move(it->second) : paintIn(a, lang, unused));
+            }
+            const fs::path dir = fs::path(review) / art::languageCode(lang);
+            fs::create_directories(dir);
+            art::setLanguage(lang);
+            art::writeMockScreens(whole, dir.string());
+            art::setLanguage(art::Lang::Zh);
+            for (auto& [name, img] : whole)
+                if (own.count(name)) extra.emplace(languageFile(lang, name), std::move(img));
+        } else {
+            for (auto& [name, img] : own) extra.emplace(languageFile(lang, name), std::move(img));
+        }
     }
     for (const auto& s : art::soundManifest()) {
         const fs::path path = fs::path(out) / s.name;
@@ -49,11 +112,13 @@ void generate(const std::string& out, const std::string& review) {
         // The background loop is long: a lower rate keeps it small and quick to encode.
         art::writeMp3(path.string(), s.synth(), s.name == "musics/lisent.mp3" ? 80 : 112);
     }
-    art::writeContactSheet(lib, (fs::path(out) / "contact-sheet.png").string());
     if (!review.empty()) {
         fs::create_directories(review);
         art::writeMockScreens(lib, review);
     }
+    // One sheet shows every file, the languages' own ones after the shared.
+    for (auto& [name, img] : extra) lib.emplace(name, std::move(img));
+    art::writeContactSheet(lib, (fs::path(out) / "contact-sheet.png").string());
 }
 
 // Lets go of the font and drawing caches, so leak checkers see only our own memory.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "pictures.h"
+#include "words.h"
 
 namespace art {
 
@@ -664,6 +665,8 @@ void paintShopBoard(const Image& img) {
             drawTextLeft(cr, "超值大礼包", 92, cy - 30, title);
             TextStyle st = caption(15, kBrown);
             st.alignLeft = true;
+            // The English contents run longer: they stop short of the buy button.
+            if (language() != Lang::Zh) st.maxWidth = 186;
             drawTextLeft(cr, "水晶 ×200   时间 ×5", 92, cy + 2, st);
             drawTextLeft(cr, "炸弹 ×10  同色 ×5  十字 ×3", 92, cy + 28, st);
         } else {
