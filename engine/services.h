@@ -67,6 +67,10 @@ public:
     virtual void write(const std::string& key, SettingValue value) = 0;
     // Every stored key with its value, sorted by key.
     virtual std::vector<std::pair<std::string, SettingValue>> all() = 0;
+    // Stores whatever earlier writes could not store yet (a store on disk);
+    // true when everything written is stored. The game calls it when it goes
+    // to the background.
+    virtual bool flush() { return true; }
 
     bool has(const std::string& key) { return read(key).has_value(); }
     bool getBool(const std::string& key, bool fallback = false);

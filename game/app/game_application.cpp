@@ -1,6 +1,7 @@
 #include "game/app/game_application.h"
 
 #include "engine/director.h"
+#include "engine/services.h"
 #include "game/screens/hello_world.h"
 
 bool GameApplication::applicationDidFinishLaunching() {
@@ -12,9 +13,11 @@ bool GameApplication::applicationDidFinishLaunching() {
     return true;
 }
 
-// Sound is left alone either way.
+// Sound is left alone either way. Settings a busy or full disk refused get
+// another chance: the game may not come back.
 void GameApplication::applicationDidEnterBackground() {
     engine::director().stopAnimation();
+    engine::settings().flush();
 }
 void GameApplication::applicationWillEnterForeground() {
     engine::director().startAnimation();

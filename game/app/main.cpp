@@ -144,6 +144,22 @@ bool envSet(const char* name) {
     return v && *v;
 }
 
+// Set when the game must leave without waiting for the standard input reader.
+bool leaveAtOnce = false;
+
+// One last try at storing what a busy or full disk refused; a run that ends
+// with values unsaved says which and fails.
+int settle(engine::SqliteSettings& store, int status) {
+    auto keys = store.finish();
+    if (keys.empty()) return status;
+    std::string list;
+    for (size_t i = 0; i < keys.size() && i < 8; ++i) list += (i ? ", " : "") + keys[i];
+    if (keys.size() > 8) list += ", ...";
+    std::fprintf(stderr, "sweetlink: %zu setting%s could not be saved in %s (%s) and are lost\n", keys.size(),
+                 keys.size() == 1 ? "" : "s", store.path().c_str(), list.c_str());
+    return status ? status : 1;
+}
+
 int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& settings) {
     // With nowhere to show a window SDL would open an invisible one and the
     // game would run unseen until killed.
@@ -222,11 +238,8 @@ int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
     int rc = engine::sdl::runWindow(app, opts);
     if (!error.empty()) fail(error);
     rc = status ? status : rc;
-    if (source && source->interactive()) {
-        // The reader thread may still wait on standard input: leave at once.
-        std::fflush(stdout);
-        std::_Exit(rc);
-    }
+    // The reader thread may still wait on standard input: leave at once.
+    if (source && source->interactive()) leaveAtOnce = true;
     return rc;
 }
 
@@ -251,11 +264,18 @@ int main(int argc, char** argv) {
     engine::setLanguage(cl->lang.empty() ? engine::systemLanguage() : cl->lang);
 
     std::string settingsPath = cl->settingsPath.empty() ? engine::defaultSettingsPath() : cl->settingsPath;
-    std::shared_ptr<engine::Settings> settings = engine::SqliteSettings::open(settingsPath);
+    std::shared_ptr<engine::SqliteSettings> store = engine::SqliteSettings::open(settingsPath);
 
+    int status;
     try {
-        return cl->headless ? runHeadless(*cl, settings) : runWindowed(*cl, settings);
+        status = cl->headless ? runHeadless(*cl, store) : runWindowed(*cl, store);
     } catch (const engine::AssetError& e) {
-        return fail(e.what(), 1);
+        status = fail(e.what(), 1);
     }
+    status = settle(*store, status);
+    if (leaveAtOnce) {
+        std::fflush(stdout);
+        std::_Exit(status);
+    }
+    return status;
 }

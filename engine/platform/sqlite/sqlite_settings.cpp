@@ -1,7 +1,9 @@
 #include "engine/platform/sqlite/sqlite_settings.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +23,12 @@ namespace {
 
 // "SwLk" in the database header tells our files from any other SQLite file.
 constexpr int kApplicationId = 0x53774c6b;
-constexpr int kBusyTimeoutMs = 5000;
+// A write waits this long for another game process's lock before it is left
+// for later: long enough for any one write of theirs, short enough that no
+// frame is held up noticeably.
+constexpr int kBusyTimeoutMs = 100;
+// Before the game exits it waits longer: nothing comes after.
+constexpr int kFinalBusyTimeoutMs = 3000;
 
 // Type codes in the table; kept apart from the enum's values on purpose.
 constexpr int kStoredBool = 0;
@@ -39,7 +47,16 @@ const char* const kCreateSchema =
 static_assert(kApplicationId == 1400327275);
 static_assert(SqliteSettings::kSchemaVersion == 1);
 
-const char* const kExpectedColumns = "key TEXT,type INTEGER,value INTEGER";
+// Name, declared type and place in the primary key of each column, in order:
+// the key column alone is the primary key, so the upsert's ON CONFLICT (key)
+// has its unique index.
+const char* const kExpectedColumns = "key TEXT 1,type INTEGER 0,value INTEGER 0";
+
+const char* const kReadSql = "SELECT type, value FROM settings WHERE key = ?1";
+const char* const kWriteSql =
+    "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value";
+const char* const kAllSql = "SELECT key, type, value FROM settings ORDER BY key";
 
 void printLine(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -144,7 +161,8 @@ Probe probe(const std::string& name, int flags, const std::string& path) {
         return unusable(errorText(db.get(), rc));
     }
     sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    // Starting up is no frame: another process's commit may be waited for.
+    sqlite3_busy_timeout(db.get(), kFinalBusyTimeoutMs);
 
     std::string check;
     rc = queryText(db.get(), "PRAGMA quick_check", check);
@@ -152,12 +170,14 @@ Probe probe(const std::string& name, int flags, const std::string& path) {
     if (rc != SQLITE_OK) return unusable(errorText(db.get(), rc));
     if (check != "ok") return bad("corrupt", "is damaged (" + check + ")");
 
-    std::string appId, version, objects, columns;
-    for (auto [sql, out] : {std::pair{"PRAGMA application_id", &appId}, std::pair{"PRAGMA user_version", &version},
-                            std::pair{"SELECT count(*) FROM sqlite_master", &objects},
-                            std::pair{"SELECT group_concat(name || ' ' || upper(type), ',') "
-                                      "FROM (SELECT name, type FROM pragma_table_info('settings') ORDER BY cid)",
-                                      &columns}}) {
+    std::string appId, version, objects, kind, columns;
+    for (auto [sql, out] :
+         {std::pair{"PRAGMA application_id", &appId}, std::pair{"PRAGMA user_version", &version},
+          std::pair{"SELECT count(*) FROM sqlite_master", &objects},
+          std::pair{"SELECT group_concat(type, ',') FROM sqlite_master WHERE name = 'settings' COLLATE NOCASE", &kind},
+          std::pair{"SELECT group_concat(name || ' ' || upper(type) || ' ' || pk, ',') "
+                    "FROM (SELECT name, type, pk FROM pragma_table_info('settings') ORDER BY cid)",
+                    &columns}}) {
         rc = queryText(db.get(), sql, *out);
         if (isDamage(rc)) return bad("corrupt", "is damaged (" + errorText(db.get(), rc) + ")");
         if (rc != SQLITE_OK) return unusable(errorText(db.get(), rc));
@@ -168,7 +188,17 @@ Probe probe(const std::string& name, int flags, const std::string& path) {
     if (version != std::to_string(SqliteSettings::kSchemaVersion))
         return bad("unknown-schema", "has settings schema version " + version + ", this game knows version " +
                                          std::to_string(SqliteSettings::kSchemaVersion));
-    if (columns != kExpectedColumns) return bad("unknown-schema", "has an unknown settings table");
+    if (kind != "table" || columns != kExpectedColumns) return bad("unknown-schema", "has an unknown settings table");
+    // The last word on the shape: every statement the game uses must prepare.
+    for (const char* sql : {kReadSql, kWriteSql, kAllSql}) {
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(db.get(), sql, -1, &st, nullptr);
+        sqlite3_finalize(st);
+        if (isDamage(rc)) return bad("corrupt", "is damaged (" + errorText(db.get(), rc) + ")");
+        if ((rc & 0xff) == SQLITE_ERROR)
+            return bad("unknown-schema", "has a settings table the game cannot use (" + errorText(db.get(), rc) + ")");
+        if (rc != SQLITE_OK) return unusable(errorText(db.get(), rc));
+    }
 
     if (!sqlite3_db_readonly(db.get(), "main")) {
         // Set when the file was made; asking again costs nothing and repairs a
@@ -303,10 +333,51 @@ std::string moveAside(const std::string& path, const std::string& label, std::st
 struct StatementReset {
     sqlite3_stmt* st;
     ~StatementReset() {
+        if (!st) return;
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
     }
 };
+
+// What a file at the path is, when it is something other than a regular
+// file (or a link to one); empty when it is one or there is nothing.
+std::string notARegularFile(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+    return "not a regular file";
+}
+
+// Removes what a game process killed while building the first file left
+// behind: "NAME.new-PID-N" and its -wal, -shm and -journal, for processes
+// that no longer run. Files of a running process are its work in progress.
+void removeLeftovers(const std::string& path) {
+    std::string dir = parentOf(path);
+    std::string prefix = path.substr(path.find_last_of('/') + 1) + ".new-";
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    std::vector<std::string> stale;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name.rfind(prefix, 0) != 0) continue;
+        const char* p = name.c_str() + prefix.size();
+        char* end = nullptr;
+        long pid = std::strtol(p, &end, 10);
+        if (end == p || *end != '-' || pid <= 0 || pid > INT32_MAX) continue;
+        p = end + 1;
+        std::strtol(p, &end, 10);
+        if (end == p) continue;
+        std::string rest = end;
+        if (!rest.empty() && rest != "-wal" && rest != "-shm" && rest != "-journal") continue;
+        if (pid == getpid() || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        stale.push_back(dir.empty() ? name : (dir == "/" ? "/" + name : dir + "/" + name));
+    }
+    closedir(d);
+    for (auto& f : stale) unlink(f.c_str());
+}
 
 SettingValue valueOf(sqlite3_stmt* st, int typeColumn) {
     int type = sqlite3_column_int(st, typeColumn);
@@ -360,6 +431,12 @@ std::shared_ptr<SqliteSettings> SqliteSettings::open(const std::string& path, Re
         report("sweetlink: " + error + memoryOnly);
         return inMemoryStore(report);
     }
+    // Opening a FIFO would wait for a writer for ever; a folder or device is no place for settings either.
+    if (std::string what = notARegularFile(path); !what.empty()) {
+        report("sweetlink: settings path " + path + " is " + what + ", not a file" + memoryOnly);
+        return inMemoryStore(report);
+    }
+    removeLeftovers(path);
     // A few rounds: a bad file is moved aside, then a fresh one is made, then opened.
     for (int round = 0; round < 4; ++round) {
         Probe p = probe(path, SQLITE_OPEN_READWRITE, path);
@@ -408,19 +485,24 @@ std::shared_ptr<SqliteSettings> SqliteSettings::inMemoryStore(Reporter report) {
 
 SqliteSettings::SqliteSettings(sqlite3* db, std::string path, Reporter report)
     : db_(db), path_(std::move(path)), report_(std::move(report)) {
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // The file passed the probe, which prepared these same statements; a
+    // statement that still fails to prepare leaves its calls failing, never crashing.
     auto prepare = [this](const char* sql) {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            st = nullptr;
+        }
         return st;
     };
-    readStmt_ = prepare("SELECT type, value FROM settings WHERE key = ?1");
-    writeStmt_ = prepare(
-        "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3) "
-        "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value");
-    allStmt_ = prepare("SELECT key, type, value FROM settings ORDER BY key");
+    readStmt_ = prepare(kReadSql);
+    writeStmt_ = prepare(kWriteSql);
+    allStmt_ = prepare(kAllSql);
 }
 
 SqliteSettings::~SqliteSettings() {
+    finish();
     sqlite3_finalize(readStmt_);
     sqlite3_finalize(writeStmt_);
     sqlite3_finalize(allStmt_);
@@ -436,8 +518,11 @@ void SqliteSettings::reportOnce(bool& reported, const std::string& line) {
 std::optional<SettingValue> SqliteSettings::read(const std::string& key) {
     if (auto it = unsaved_.find(key); it != unsaved_.end()) return it->second;
     StatementReset reset{readStmt_};
-    sqlite3_bind_text(readStmt_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    int rc = sqlite3_step(readStmt_);
+    int rc = SQLITE_MISUSE;
+    if (readStmt_) {
+        sqlite3_bind_text(readStmt_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        rc = sqlite3_step(readStmt_);
+    }
     if (rc == SQLITE_ROW) return valueOf(readStmt_, 0);
     if (rc != SQLITE_DONE)
         reportOnce(readFailureReported_, "sweetlink: cannot read setting \"" + key + "\" from " + path_ + " (" +
@@ -446,24 +531,63 @@ std::optional<SettingValue> SqliteSettings::read(const std::string& key) {
 }
 
 void SqliteSettings::write(const std::string& key, SettingValue value) {
-    StatementReset reset{writeStmt_};
-    sqlite3_bind_text(writeStmt_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int(writeStmt_, 2, value.type == SettingValue::Bool ? kStoredBool : kStoredInt);
-    sqlite3_bind_int64(writeStmt_, 3, value.value);
-    int rc = sqlite3_step(writeStmt_);
-    if (rc == SQLITE_DONE) {
-        unsaved_.erase(key);
-        return;
-    }
-    // The single-statement transaction rolled back; what was stored stays as it was.
+    // The value joins those not yet stored, and all of them go in together:
+    // the file only ever holds a state the game really had.
     unsaved_[key] = value;
-    reportOnce(writeFailureReported_, "sweetlink: cannot store setting \"" + key + "\" in " + path_ + " (" +
-                                          errorText(db_, rc) + "); changes last only until the game quits");
+    finished_ = false;
+    flush();
+}
+
+int SqliteSettings::store() {
+    if (!writeStmt_) return SQLITE_MISUSE;
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    for (auto& [key, value] : unsaved_) {
+        StatementReset reset{writeStmt_};
+        sqlite3_bind_text(writeStmt_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(writeStmt_, 2, value.type == SettingValue::Bool ? kStoredBool : kStoredInt);
+        sqlite3_bind_int64(writeStmt_, 3, value.value);
+        rc = sqlite3_step(writeStmt_);
+        if (rc != SQLITE_DONE) break;
+        rc = SQLITE_OK;
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    // A failed transaction is rolled back whole: what was stored stays as it was.
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc;
+}
+
+bool SqliteSettings::flush() {
+    if (unsaved_.empty()) return true;
+    int rc = store();
+    if (rc == SQLITE_OK) {
+        unsaved_.clear();
+        return true;
+    }
+    // Another game process holding the lock is no fault: the values go in
+    // with the next write. Anything else is said once.
+    int primary = rc & 0xff;
+    if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
+        reportOnce(writeFailureReported_, "sweetlink: cannot store settings in " + path_ + " (" + errorText(db_, rc) +
+                                              "); the game keeps them and tries again with the next change");
+    return false;
+}
+
+std::vector<std::string> SqliteSettings::finish() {
+    if (!unsaved_.empty() && !finished_) {
+        finished_ = true;  // closing the store after this does not wait again
+        sqlite3_busy_timeout(db_, kFinalBusyTimeoutMs);
+        flush();
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    }
+    std::vector<std::string> keys;
+    for (auto& [key, value] : unsaved_) keys.push_back(key);
+    return keys;
 }
 
 std::vector<std::pair<std::string, SettingValue>> SqliteSettings::all() {
     std::map<std::string, SettingValue> merged;
-    {
+    if (allStmt_) {
         StatementReset reset{allStmt_};
         int rc;
         while ((rc = sqlite3_step(allStmt_)) == SQLITE_ROW) {

@@ -34,11 +34,14 @@ public:
     static constexpr int kSchemaVersion = 1;
 
     // Never fails the game. A missing file is created (with its folders); a
-    // file that is damaged, empty or of another schema is moved aside under a
-    // name saying so and a fresh one is started; a file that cannot be written
-    // is read as it is and writes that fail are kept for this run only; when
-    // no file can be used at all the values live in memory. Each of these is
-    // reported in one line.
+    // file that is damaged, empty, of another schema or with a settings table
+    // of another shape is moved aside under a name saying so and a fresh one
+    // is started; a file that cannot be written is read as it is; when no
+    // file can be used at all (or the path is a folder, FIFO or device) the
+    // values live in memory. Each of these is reported in one line. Leftovers
+    // of game processes killed while making the first file are removed.
+    // Writes that fail are kept and go into the file with the next write that
+    // succeeds (see write()).
     static std::shared_ptr<SqliteSettings> open(const std::string& path, Reporter report = {});
 
     ~SqliteSettings() override;
@@ -46,8 +49,19 @@ public:
     SqliteSettings& operator=(const SqliteSettings&) = delete;
 
     std::optional<SettingValue> read(const std::string& key) override;
+    // Stores the value together with every earlier value not yet stored, in
+    // one transaction, so that the file always holds a state the game had.
+    // Waits at most a tenth of a second for another process's lock; when the
+    // write fails (lock, full disk, read-only file) the values stay in memory
+    // for this run and are tried again with the next write or flush().
     void write(const std::string& key, SettingValue value) override;
     std::vector<std::pair<std::string, SettingValue>> all() override;
+    // Tries again to store what is not yet stored; true when nothing is left.
+    bool flush() override;
+    // At exit: one last try, waiting up to three seconds for a lock. Returns
+    // the keys whose values could not be stored (empty when all is saved).
+    std::vector<std::string> finish();
+    size_t unsavedCount() const { return unsaved_.size(); }
 
     // The database file in use; empty when the values live in memory only.
     const std::string& path() const { return path_; }
@@ -57,6 +71,8 @@ private:
     SqliteSettings(sqlite3* db, std::string path, Reporter report);
     static std::shared_ptr<SqliteSettings> inMemoryStore(Reporter report);
     void reportOnce(bool& reported, const std::string& line);
+    // Writes every unsaved value in one transaction; an SQLite result code.
+    int store();
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* readStmt_ = nullptr;
@@ -64,10 +80,11 @@ private:
     sqlite3_stmt* allStmt_ = nullptr;
     std::string path_;
     Reporter report_;
-    // Writes the file refused: served to this run so the game stays coherent.
+    // Values not yet in the file: served to this run and written with the next write that succeeds.
     std::map<std::string, SettingValue> unsaved_;
     bool readFailureReported_ = false;
     bool writeFailureReported_ = false;
+    bool finished_ = false;  // finish() tried since the last write
 };
 
 }  // namespace engine

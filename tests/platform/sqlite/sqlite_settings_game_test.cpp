@@ -1,6 +1,7 @@
 // The real title screen on the database store: what the player switches off
 // and which levels are open are still so after the game is restarted.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -67,6 +68,31 @@ TEST(TitleOnTheDatabase, SwitchesAndTheOpenFirstLevelOutliveARestart) {
         EXPECT_EQ(switchOnTop(h, 200), "images/insert/listenoff.png");
         EXPECT_EQ(h.takeSounds(), std::vector<std::string>{"stop"});
     }
+    fs::remove_all(pattern);
+}
+
+TEST(TitleOnTheDatabase, ASwitchPressedWhileAnotherProcessWritesIsStoredWhenTheGameGoesAway) {
+    std::string pattern = (fs::temp_directory_path() / "sweetlink-title-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    std::string file = pattern + "/settings.sqlite3";
+    auto store = engine::SqliteSettings::open(file, [](const std::string& line) { ADD_FAILURE() << line; });
+    GameHarness::Options o;
+    o.settings = store;
+    GameHarness h(o);
+    h.advance(1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    h.tap(kEffectsSwitch.x, kEffectsSwitch.y);
+    h.advance(1);
+    // The switch shows off at once; the file has to wait.
+    EXPECT_EQ(switchOnTop(h, 100), "images/insert/musicoff.png");
+    EXPECT_EQ(store->unsavedCount(), 1u);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    h.rt().background();
+    EXPECT_EQ(store->unsavedCount(), 0u);
+    EXPECT_FALSE(engine::SqliteSettings::open(file)->getBool("music", true));
     fs::remove_all(pattern);
 }
 

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -267,7 +268,8 @@ TEST_F(SqliteSettingsTest, TwoProcessesWritingAtOnceLoseNoneOfEachOthersWrites) 
                 // Reading back the other's progress keeps both inside the file at once.
                 s->getInt("p" + std::to_string(1 - c) + "-" + std::to_string(i));
             }
-            _exit(failures == 0 && !s->inMemory() ? 0 : 1);
+            // As the game does at exit: a write a lock refused last goes in now.
+            _exit(failures == 0 && !s->inMemory() && s->finish().empty() ? 0 : 1);
         }
     }
     for (pid_t pid : children) EXPECT_EQ(waitChild(pid), 0);
@@ -343,6 +345,40 @@ TEST_F(SqliteSettingsTest, ABadFileIsMovedAsideUntouchedAndTheGameStartsWithDefa
                           "PRAGMA application_id = 1400327275; PRAGMA user_version = 1;");
          },
          "unknown-schema"},
+        // These once passed the check and crashed every start on the upsert.
+        {"our version, the right columns, but no primary key",
+         [](const std::string& p) {
+             makeDatabase(p,
+                          "CREATE TABLE settings (key TEXT NOT NULL, type INTEGER NOT NULL, value INTEGER NOT NULL);"
+                          "PRAGMA application_id = 1400327275; PRAGMA user_version = 1;");
+         },
+         "unknown-schema"},
+        {"our version, the primary key on another column",
+         [](const std::string& p) {
+             makeDatabase(p,
+                          "CREATE TABLE settings (key TEXT, type INTEGER PRIMARY KEY, value INTEGER);"
+                          "PRAGMA application_id = 1400327275; PRAGMA user_version = 1;");
+         },
+         "unknown-schema"},
+        {"a view named like our table",
+         [](const std::string& p) {
+             makeDatabase(p,
+                          "CREATE TABLE stored (key TEXT PRIMARY KEY, type INTEGER, value INTEGER);"
+                          "CREATE VIEW settings AS SELECT key, type, value FROM stored;"
+                          "PRAGMA application_id = 1400327275; PRAGMA user_version = 1;");
+         },
+         "unknown-schema"},
+        {"our table with a trigger the upsert cannot prepare",
+         [](const std::string& p) {
+             makeDatabase(p,
+                          "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL,"
+                          "  value INTEGER NOT NULL) WITHOUT ROWID;"
+                          "CREATE TABLE other (x INTEGER);"
+                          "CREATE TRIGGER copy AFTER INSERT ON settings BEGIN INSERT INTO other VALUES (1); END;"
+                          "DROP TABLE other;"
+                          "PRAGMA application_id = 1400327275; PRAGMA user_version = 1;");
+         },
+         "unknown-schema"},
         {"a settings file with damaged pages",
          [](const std::string& p) {
              {
@@ -407,7 +443,171 @@ TEST_F(SqliteSettingsTest, TheMoveIsAnnouncedInOneLineOnStandardError) {
     EXPECT_NE(err.find((dir / aside[0]).string()), std::string::npos) << err;
 }
 
-// ---- a disk that refuses writes ---------------------------------------
+TEST_F(SqliteSettingsTest, SomethingOtherThanAFileAtThePathLeavesTheGameOnValuesInMemory) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* word;  // in the report
+    } cases[] = {
+        // Opening a FIFO once waited for a writer for ever.
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "FIFO"},
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }, "folder"},
+        {"a link to a device", [](const std::string& p) { fs::create_symlink("/dev/null", p); }, "device"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        reports.clear();
+        c.make(file);
+        auto s = open();
+        EXPECT_TRUE(s->inMemory());
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].find(file), std::string::npos) << reports[0];
+        EXPECT_NE(reports[0].find(c.word), std::string::npos) << reports[0];
+        s->setInt("RMB", 40);
+        EXPECT_EQ(s->getInt("RMB"), 40);
+        EXPECT_EQ(reports.size(), 1u);
+        EXPECT_TRUE(othersBeside().empty());
+        EXPECT_TRUE(fs::exists(fs::symlink_status(file)));  // left as it was
+    }
+}
+
+TEST_F(SqliteSettingsTest, LeftoversOfAKilledFirstStartAreRemovedButNotThoseOfARunningGame) {
+    pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    waitChild(dead);
+    std::string deadBase = "settings.sqlite3.new-" + std::to_string(dead) + "-1";
+    std::string liveBase = "settings.sqlite3.new-" + std::to_string(getppid()) + "-2";
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+        writeFile(dir / (deadBase + side), "half made");
+        writeFile(dir / (liveBase + side), "being made");
+    }
+    writeFile(dir / "settings.sqlite3.new-notes", "not ours to judge");
+    auto s = open();
+    EXPECT_FALSE(s->inMemory());
+    EXPECT_TRUE(reports.empty());
+    std::vector<std::string> expected;
+    for (const char* side : {"", "-journal", "-shm", "-wal"}) expected.push_back(liveBase + side);
+    expected.push_back("settings.sqlite3.new-notes");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(othersBeside(), expected);
+}
+
+// ---- a lock held by another process, a disk that refuses writes --------
+
+// Holds the write lock of the file, as another game process in the middle of
+// a write does, until released.
+class WriteLock {
+public:
+    explicit WriteLock(const std::string& path) {
+        sqlite3_open(path.c_str(), &db_);
+        ok_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~WriteLock() { release(); }
+    bool ok() const { return ok_; }
+    void release() {
+        if (!db_) return;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool ok_ = false;
+};
+
+// The stored keys and values, read straight from the file.
+std::map<std::string, int> fileContents(const std::string& path) {
+    std::map<std::string, int> out;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = sqlite3_column_int(st, 1);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+TEST_F(SqliteSettingsTest, AWriteALockRefusedGoesInWithTheNextWriteThatSucceeds) {
+    auto s = open();
+    s->setInt("RMB", 10);
+    s->setInt("ShiJian", 1);
+    {
+        WriteLock lock(file);
+        ASSERT_TRUE(lock.ok());
+        // Crystals spent while another process writes: refused, kept, served.
+        s->setInt("RMB", 5);
+        EXPECT_EQ(s->getInt("RMB"), 5);
+        EXPECT_EQ(s->unsavedCount(), 1u);
+        EXPECT_FALSE(s->flush());
+        EXPECT_EQ(fileContents(file), (std::map<std::string, int>{{"RMB", 10}, {"ShiJian", 1}}));
+    }
+    // The item bought with them: both go in, never the item without the payment.
+    s->setInt("ShiJian", 2);
+    EXPECT_EQ(s->unsavedCount(), 0u);
+    EXPECT_EQ(fileContents(file), (std::map<std::string, int>{{"RMB", 5}, {"ShiJian", 2}}));
+    // Waiting for another process is no fault worth a message.
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(SqliteSettingsTest, RefusedWritesAreStoredByFlushAndAtTheEnd) {
+    struct Case {
+        const char* what;
+        std::function<void(SqliteSettings&)> after;  // once the lock is gone
+    } cases[] = {
+        {"flush, as when the game goes to the background", [](SqliteSettings& s) { EXPECT_TRUE(s.flush()); }},
+        {"finish, as at exit", [](SqliteSettings& s) { EXPECT_TRUE(s.finish().empty()); }},
+        {"closing the store", [](SqliteSettings&) {}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        auto s = open();
+        {
+            WriteLock lock(file);
+            s->setBool("guan2", true);
+            s->setInt("guanNow", 2);
+        }
+        c.after(*s);
+        s.reset();
+        EXPECT_EQ(fileContents(file), (std::map<std::string, int>{{"guan2", 1}, {"guanNow", 2}}));
+    }
+    // A lock that never goes: finish names what is lost.
+    auto s = open();
+    WriteLock lock(file);
+    s->setInt("RMB", 3);
+    EXPECT_EQ(s->finish(), std::vector<std::string>{"RMB"});
+}
+
+TEST_F(SqliteSettingsTest, AfterAFullDiskRecoversEverythingKeptIsStoredTogether) {
+    {
+        auto s = open();
+        s->setInt("RMB", 40);
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int lines = 0;
+        auto s = SqliteSettings::open(file, [&](const std::string&) { ++lines; });
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit full{0, RLIM_INFINITY}, room{RLIM_INFINITY, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &full);
+        s->setInt("RMB", 0);  // the payment, refused
+        if (s->unsavedCount() != 1 || lines != 1) _exit(10);
+        setrlimit(RLIMIT_FSIZE, &room);
+        s->setInt("ZhaDan", 3);  // the bombs bought with it
+        if (s->unsavedCount() != 0) _exit(11);
+        _exit(0);
+    }
+    EXPECT_EQ(waitChild(child), 0);
+    EXPECT_EQ(fileContents(file), (std::map<std::string, int>{{"RMB", 0}, {"ZhaDan", 3}}));
+}
 
 // In a child process: the disk starts to say no before or after the store is
 // opened. The child checks what the game would see and exits 0 when all is well.
