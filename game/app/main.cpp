@@ -37,18 +37,19 @@ std::string exeDir() {
     return p.substr(0, p.rfind('/'));
 }
 
-// The folder holding images/ and musics/.
+// The folder holding images/ and musics/: given, or the build's next to the
+// binary, or the installed one relative to the binary (wherever the prefix is).
 std::string findAssets(const std::string& given, std::string& error) {
     if (!given.empty()) {
         if (isDir(given + "/images") && isDir(given + "/musics")) return given;
         error = "asset folder " + given + " has no images/ and musics/";
         return "";
     }
-    for (const std::string& dir :
-         {exeDir() + "/assets", exeDir() + "/../share/sweetlink", std::string(SWEETLINK_INSTALL_ASSETS)})
+    const std::string installed = exeDir() + "/" SWEETLINK_DATA_FROM_BIN;
+    for (const std::string& dir : {exeDir() + "/assets", installed})
         if (isDir(dir + "/images") && isDir(dir + "/musics")) return dir;
-    error = "cannot find the game's images/ and musics/ next to the binary or in " SWEETLINK_INSTALL_ASSETS
-            " (use --assets DIR)";
+    error =
+        "cannot find the game's images/ and musics/ in " + exeDir() + "/assets or " + installed + " (use --assets DIR)";
     return "";
 }
 
