@@ -16,6 +16,8 @@
 #include "engine/render.h"
 #include "game/app/script_commands.h"
 #include "game/board/games.h"
+#include "game/rules/board_layout.h"
+#include "game/state/stored_keys.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -38,7 +40,8 @@ double pct(std::vector<double> v, double p) {
 }
 
 engine::Vec2 centre(int c, int r) {
-    return {34.285713f + 68.57143f * static_cast<float>(c), 114.28571f + 68.57143f * static_cast<float>(6 - r)};
+    board::Point p = board::cellCentre(c, r);
+    return {p.x, p.y};
 }
 
 Games* games() {
@@ -66,9 +69,9 @@ int main(int argc, char** argv) {
     o.assets = SWEETLINK_ASSET_DIR;
     o.text = engine::sdl::ttfTextMeasure();
     engine::HeadlessRuntime rt(o);
-    rt.settings().setInt("DaoJuActivity", 1);
-    rt.settings().setInt("BigActivity", 1);
-    rt.settings().setBool("music", false);
+    rt.settings().setInt(stored::kItemTutorialDone, 1);
+    rt.settings().setInt(stored::kBigPackGiven, 1);
+    rt.settings().setBool(stored::kEffects, false);
     rt.runScene(engine::Scene::create());
     startLevelNow(1, 0);
     rt.advance(2.2);

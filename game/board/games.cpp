@@ -6,6 +6,7 @@
 #include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/services.h"
+#include "game/app/number_label.h"
 #include "game/app/screen_fitting.h"
 #include "game/dialogs/tan_kuang.h"
 #include "game/items/dao_ju_yin_dao.h"
@@ -22,17 +23,7 @@ constexpr int kScoreLabelTag = 12345;
 constexpr int kTimeBarTag = -345;
 constexpr int kCandyZ = 5;
 constexpr float kCandyScale = 0.8f;
-constexpr float kClockInterval = 0.05f;
 const char* const kTimeBarImage = "images/games/jindu.png";
-const char* const kNumberImage = "images/number.png";
-
-std::string number(int n) {
-    return std::to_string(n);
-}
-
-std::unique_ptr<engine::NumberLabel> numberLabel(const std::string& text) {
-    return engine::NumberLabel::create(text, kNumberImage, 26, 34, '.');
-}
 
 }  // namespace
 
@@ -54,10 +45,10 @@ bool Games::init() {
     ScreenInitialise();
 
     int L = level();
-    if (L == 1 && engine::settings().getInt("DaoJuActivity", 0) == 0) {
+    if (L == 1 && engine::settings().getInt(stored::kItemTutorialDone, 0) == 0) {
         if (tutorialOverlay_.attached()) tutorialOverlay_->removeFromParent();
         tutorialOverlay_ = addChild(DaoJuYinDao::create(), 120);
-    } else if (L >= 2 && engine::settings().getInt("BigActivity", 0) == 0) {
+    } else if (L >= 2 && engine::settings().getInt(stored::kBigPackGiven, 0) == 0) {
         if (bigPackOverlay_.attached()) bigPackOverlay_->removeFromParent();
         bigPackOverlay_ = addChild(BigDaLiBao::create(), 120);
     } else {
@@ -275,7 +266,7 @@ void Games::removeSprite() {
     run_.busy = 1;
     JiSuan();
     if (auto* label = dynamic_cast<engine::NumberLabel*>(hud_.background->getChildByTag(kScoreLabelTag)))
-        label->setText(number(run_.score));
+        label->setText(std::to_string(run_.score));
     playEffect("musics/remove.mp3");
     for (int tag = 0; tag < board::kCells; ++tag) {
         if (model_.markAt(tag) != 1) continue;
@@ -377,7 +368,7 @@ void Games::endLevel() {
     engine::settings().setBool(guanKey(L + 1), true);
     engine::settings().setInt(guanAKey(L), run_.stars());
     showDialogOn(hud_.background, 500, false);
-    if (engine::settings().getInt("guanNow", 1) < L + 1) engine::settings().setInt("guanNow", L + 1);
+    if (engine::settings().getInt(stored::kLevelNow, 1) < L + 1) engine::settings().setInt(stored::kLevelNow, L + 1);
 }
 
 // ---- layout -------------------------------------------------------------------
@@ -420,13 +411,13 @@ void Games::ScreenInitialise() {
     bar->setPosition(0, 0);
     hud_.timeBarFrame->addChild(std::move(bar), 4, kTimeBarTag);
 
-    auto levelLabel = numberLabel(number(level()));
+    auto levelLabel = numberLabel(level());
     levelLabel->setAnchor(0.5f, 0.5f);
     levelLabel->setPosition(62, 750);
     levelLabel->setScale(0.8f);
     hud_.background->addChild(std::move(levelLabel));
 
-    auto goalLabel = numberLabel(number(run_.goalScore));
+    auto goalLabel = numberLabel(run_.goalScore);
     goalLabel->setAnchor(0.5f, 0.5f);
     goalLabel->setPosition(260, 750);
     goalLabel->setScale(0.8f);
@@ -443,10 +434,10 @@ void Games::ScreenInitialise() {
         engine::Vec2 at;
         const char* countKey;
     };
-    const ItemSlot slots[4] = {{"images/games/daoju_1.png", {80, 45}, "ShiJian"},
-                               {"images/games/daoju_2.png", {180, 45}, "ZhaDan"},
-                               {"images/games/daoju_3.png", {280, 45}, "TongSe"},
-                               {"images/games/daoju_4.png", {380, 45}, "ShiZi"}};
+    const ItemSlot slots[4] = {{"images/games/daoju_1.png", {80, 45}, stored::kTimeItems},
+                               {"images/games/daoju_2.png", {180, 45}, stored::kBombItems},
+                               {"images/games/daoju_3.png", {280, 45}, stored::kSameColourItems},
+                               {"images/games/daoju_4.png", {380, 45}, stored::kCrossItems}};
     for (int i = 0; i < 4; ++i) {
         auto button =
             engine::Button::create(slots[i].image, slots[i].image, [this](engine::Button* b) { DaoJuBtn(b); });
@@ -454,7 +445,7 @@ void Games::ScreenInitialise() {
         button->setPosition(slots[i].at);
         hud_.itemButtons[i] = hud_.hudMenu->addChild(std::move(button), 0, i + 1);
         engine::Size size = hud_.itemButtons[i]->contentSize();
-        auto count = numberLabel(number(engine::settings().getInt(slots[i].countKey, 0)));
+        auto count = numberLabel(engine::settings().getInt(slots[i].countKey, 0));
         count->setAnchor(0, 0.5f);
         count->setPosition(0.85f * size.width, 0.18f * size.height);
         count->setScale(0.7f);
@@ -467,7 +458,7 @@ void Games::ScreenInitialise() {
     pack->setPosition(140, 680);
     hud_.hudMenu->addChild(std::move(pack), 0, 5);
 
-    auto crystals = numberLabel(number(engine::settings().getInt("RMB", 0)));
+    auto crystals = numberLabel(engine::settings().getInt(stored::kCrystals, 0));
     crystals->setAnchor(0.5f, 0.5f);
     crystals->setPosition(135, 680);
     crystals->setScale(0.7f);

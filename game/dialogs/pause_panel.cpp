@@ -10,7 +10,6 @@
 
 namespace {
 constexpr const char* kClick = "musics/menu.mp3";
-constexpr const char* kLoopMusic = "musics/lisent.mp3";
 constexpr int kCurtainTag = -799;
 constexpr int kCurtainZ = 100;
 constexpr int kEffectsOnTag = -100;
@@ -67,9 +66,9 @@ void Games::menuStop(engine::Button* sender) {
         }
     };
     addSwitch("images/tankuang/music.png", "images/tankuang/musicclose.png", {180, 280}, kEffectsOnTag,
-              engine::settings().getBool("music", true));
+              soundSwitchOn(SoundSwitch::Effects));
     addSwitch("images/tankuang/button.png", "images/tankuang/buttonclose.png", {300, 280}, kLoopOnTag,
-              engine::settings().getBool("listen", true));
+              soundSwitchOn(SoundSwitch::Loop));
 
     panel->runAction(engine::moveTo(0.125f, {240, 400}));
 }
@@ -90,18 +89,12 @@ void Games::muli(engine::Button* sender) {
     auto* partner = dynamic_cast<engine::Button*>(hud_.pauseMenu->getChildByTag(-tag));
     switch (tag) {
         case kEffectsOnTag:
-            engine::settings().setBool("music", false);
-            break;
         case kEffectsOffTag:
-            engine::settings().setBool("music", true);
+            setSoundSwitch(SoundSwitch::Effects, tag == kEffectsOffTag);
             break;
         case kLoopOnTag:
-            engine::settings().setBool("listen", false);
-            engine::audio().stopMusic();
-            break;
         case kLoopOffTag:
-            engine::settings().setBool("listen", true);
-            engine::audio().playMusic(kLoopMusic, true);
+            setSoundSwitch(SoundSwitch::Loop, tag == kLoopOffTag);
             break;
         default:
             return;

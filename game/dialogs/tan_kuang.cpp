@@ -9,11 +9,13 @@
 #include "engine/services.h"
 #include "game/app/button_feedback.h"
 #include "game/app/no_touch_layer.h"
+#include "game/app/number_label.h"
 #include "game/app/screen_fitting.h"
 #include "game/board/games.h"
+#include "game/rules/random48.h"
+#include "game/rules/special_mask.h"
 #include "game/screens/level.h"
 #include "game/state/only_one.h"
-#include "game/rules/random48.h"
 #include "game/state/stored_keys.h"
 
 namespace {
@@ -24,15 +26,6 @@ constexpr engine::Vec2 kPanelStart{240, 1000};
 constexpr engine::Vec2 kPanelRest{240, 400};
 constexpr engine::Color3 kUnearnedGrey{166, 166, 166};
 constexpr float kSceneChangeSeconds = 1.0f;
-
-int goalFor(int level) {
-    return 400 * level + 500;
-}
-
-// Every number on a panel is drawn from the one digit strip.
-std::unique_ptr<engine::NumberLabel> numberLabel(int value) {
-    return engine::NumberLabel::create(std::to_string(value), "images/number.png", 26, 34, '.');
-}
 
 void pulse(engine::Button* sender) {
     if (sender) sender->runAction(pressPulse());
@@ -50,14 +43,14 @@ constexpr IntroStar kIntroStars[] = {{{240, 330}, 2}, {{160, 320}, 1}, {{320, 32
 constexpr engine::Vec2 kSlotPositions[TanKuang::kSlots] = {{100, 180}, {180, 180}, {265, 180}, {340, 180}};
 
 // The icons of the specials the map allowed for this play, in slot order.
-std::vector<const char*> bonusIcons(int mask) {
+std::vector<const char*> bonusIcons(board::SpecialMask mask) {
     std::vector<const char*> icons;
-    if (mask % 10 == 1) icons.push_back("images/tankuang/heng.png");
-    if (mask / 10 % 10 == 1) icons.push_back("images/tankuang/shu.png");
-    if (mask / 100 % 10 == 1) icons.push_back("images/tankuang/shi.png");
+    if (mask.rows()) icons.push_back("images/tankuang/heng.png");
+    if (mask.columns()) icons.push_back("images/tankuang/shu.png");
+    if (mask.crosses()) icons.push_back("images/tankuang/shi.png");
     // A rainbow level shows its icon only now and then; the draw happens
     // only for such a level, so other intros leave the generator alone.
-    if (mask >= 1000 && mask <= 1999 && gameRandom().next() % 100 <= 20) icons.push_back("images/tankuang/tong.png");
+    if (mask.rainbow() && board::randomBelow(gameRandom(), 100) <= 20) icons.push_back("images/tankuang/tong.png");
     return icons;
 }
 
@@ -165,7 +158,7 @@ void TanKuang::FuncIn() {
         panel->addChild(std::move(slot), 0, kFirstSlotTag + i);
     }
     int filled = 0;
-    for (const char* image : bonusIcons(OnlyOne::firstOnlyOne()->getdaoju())) {
+    for (const char* image : bonusIcons(board::SpecialMask(OnlyOne::firstOnlyOne()->getdaoju()))) {
         auto icon = engine::Sprite::create(image);
         icon->setAnchor(0.5f, 0.5f);
         icon->setPosition(31.5f, 17.5f);
@@ -182,7 +175,7 @@ void TanKuang::FuncIn() {
     levelLabel->setScale(1.8f);
     panel->addChild(std::move(levelLabel), 0);
 
-    auto goalLabel = numberLabel(goalFor(level));
+    auto goalLabel = numberLabel(board::goalScoreFor(level));
     goalLabel->setAnchor(0.5f, 0.5f);
     goalLabel->setPosition(300, 300);
     goalLabel->setScale(0.7f);

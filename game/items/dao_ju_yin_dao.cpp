@@ -43,10 +43,10 @@ void DaoJuYinDao::ActivityReleaseShopLayer(engine::Button* sender) {
             tutorialPages[2]->setVisible(false);
             break;
         case 2:
-            engine::settings().setInt("DaoJuActivity", 1);
+            engine::settings().setInt(stored::kItemTutorialDone, 1);
             tutorialPages[2]->setVisible(true);
             tutorialPages[1]->setVisible(false);
-            for (const char* key : {"ShiJian", "ZhaDan", "TongSe", "ShiZi"}) addStoredInt(key, 1);
+            for (const char* key : stored::kItemCounts) addStoredInt(key, 1);
             if (board) board->SetDaoJuShuMu();
             break;
         case 3:

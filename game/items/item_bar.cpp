@@ -13,7 +13,6 @@ namespace {
 
 // The bar's slots, in the order of the buttons' tags 1 to 4.
 enum Slot { kTime = 0, kBomb = 1, kSameColour = 2, kCross = 3 };
-const char* const kCountKeys[4] = {"ShiJian", "ZhaDan", "TongSe", "ShiZi"};
 constexpr int kCosts[4] = {40, 20, 60, 60};
 const char* const kBombHint = "点击需要炸毁的糖果!!!";
 const char* const kSameColourHint = "点击糖果 消除全部相同类型糖果!!!";
@@ -27,13 +26,13 @@ void Games::DaoJuBtn(engine::Button* sender) {
         case 1: {
             hud_.hintLabel->setVisible(false);
             run_.disarm();
-            if (engine::settings().getInt(kCountKeys[kTime], 0) >= 1) {
+            if (engine::settings().getInt(stored::kItemCounts[kTime], 0) >= 1) {
                 run_.addTime();
-                subtractStoredInt(kCountKeys[kTime], 1);
+                subtractStoredInt(stored::kItemCounts[kTime], 1);
                 SetDaoJuShuMu();
-            } else if (engine::settings().getInt("RMB", 0) >= kCosts[kTime]) {
+            } else if (engine::settings().getInt(stored::kCrystals, 0) >= kCosts[kTime]) {
                 run_.addTime();
-                subtractStoredInt("RMB", kCosts[kTime]);
+                subtractStoredInt(stored::kCrystals, kCosts[kTime]);
                 SetShuiJingShuMu();
             } else {
                 OpenLimitedPack();
@@ -58,8 +57,8 @@ void Games::DaoJuBtn(engine::Button* sender) {
 }
 
 void Games::armItem(int slot, board::ArmedItem item, const char* hint) {
-    int crystals = engine::settings().getInt("RMB", 0);
-    int count = engine::settings().getInt(kCountKeys[slot], 0);
+    int crystals = engine::settings().getInt(stored::kCrystals, 0);
+    int count = engine::settings().getInt(stored::kItemCounts[slot], 0);
     if (count > 0 || crystals >= kCosts[slot]) {
         if (run_.toggleArmed(item)) {
             hud_.hintLabel->setText(hint);
@@ -75,13 +74,13 @@ void Games::armItem(int slot, board::ArmedItem item, const char* hint) {
 }
 
 void Games::deductItem(int slot) {
-    int crystals = engine::settings().getInt("RMB", 0);
-    int count = engine::settings().getInt(kCountKeys[slot], 0);
+    int crystals = engine::settings().getInt(stored::kCrystals, 0);
+    int count = engine::settings().getInt(stored::kItemCounts[slot], 0);
     if (count > 0) {
-        subtractStoredInt(kCountKeys[slot], 1);
+        subtractStoredInt(stored::kItemCounts[slot], 1);
         SetDaoJuShuMu();
     } else if (crystals >= kCosts[slot]) {
-        subtractStoredInt("RMB", kCosts[slot]);
+        subtractStoredInt(stored::kCrystals, kCosts[slot]);
         SetShuiJingShuMu();
     } else {
         // The item is no longer paid for: spend nothing and leave the board
@@ -110,18 +109,18 @@ void Games::DeductShiZi() {
 }
 
 void Games::SetShuiJingShuMu() {
-    if (hud_.crystalLabel) hud_.crystalLabel->setText(std::to_string(engine::settings().getInt("RMB", 0)));
+    if (hud_.crystalLabel) hud_.crystalLabel->setText(std::to_string(engine::settings().getInt(stored::kCrystals, 0)));
 }
 
 void Games::SetDaoJuShuMu() {
     for (int i = 0; i < 4; ++i)
         if (hud_.itemCountLabels[i])
-            hud_.itemCountLabels[i]->setText(std::to_string(engine::settings().getInt(kCountKeys[i], 0)));
+            hud_.itemCountLabels[i]->setText(std::to_string(engine::settings().getInt(stored::kItemCounts[i], 0)));
 }
 
 void Games::OpenUpdateFun() {
     schedule(
-        "timeN", [this](float dt) { timeN(dt); }, 0.05f);
+        "timeN", [this](float dt) { timeN(dt); }, board::kTickSeconds);
 }
 
 void Games::OpenLimitedPack() {

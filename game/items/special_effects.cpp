@@ -6,6 +6,7 @@
 #include "engine/actions.h"
 #include "engine/label.h"
 #include "engine/particles.h"
+#include "game/app/number_label.h"
 #include "game/board/games.h"
 
 void Games::addBeam(int c, int r, bool horizontal) {
@@ -53,7 +54,7 @@ void Games::teXiao(engine::Vec2 p) {
     // ":" is the strip's plus sign. (Built in two steps: GCC 12 warns falsely on ":" + string.)
     std::string text = ":";
     text += std::to_string(run_.lastGain);
-    auto gain = engine::NumberLabel::create(text, "images/number.png", 26, 34, '.');
+    auto gain = numberLabel(text);
     gain->setAnchor(0.5f, 0.5f);
     gain->setPosition(p);
     gain->setScaleX(0.8f);

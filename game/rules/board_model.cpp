@@ -4,11 +4,20 @@
 #include <cstdlib>
 #include <utility>
 
+#include "game/rules/special_mask.h"
+
 namespace board {
 
 bool neighbours(int tagA, int tagB) {
     if (!onBoard(tagA) || !onBoard(tagB) || tagA == tagB) return false;
     return std::abs(columnOf(tagA) - columnOf(tagB)) <= 1 && std::abs(rowOf(tagA) - rowOf(tagB)) <= 1;
+}
+
+bool validCandy(int kind, int special) {
+    if (special == 0) return kind >= 0 && kind <= 4;
+    if (special == kRainbowCode) return kind == kRainbowKind;
+    int line = special / 100, k = special % 100 - 1;
+    return line >= 1 && line <= 3 && k == kind && kind >= 0 && kind <= 4;
 }
 
 Effect effectOf(int specialCode) {
@@ -53,29 +62,20 @@ int starsFor(int score, int goal) {
     return stars;
 }
 
-int randomBelow(Rand48& rng, int n) {
-    return n > 0 ? static_cast<int>(rng.next() % n) : 0;
-}
-
-bool chance(Rand48& rng, float p) {
-    int d = static_cast<int>(p * 100.0f / 2.0f);
-    int r = randomBelow(rng, 100);
-    return 50 - d < r && r < 50 + d;
-}
-
 void BoardModel::drawCell(int tag, int mask, Rand48& rng) {
     int& kind = kindAt(tag);
     int& special = specials[rowOf(tag)][columnOf(tag)];
     kind = randomBelow(rng, 5);
     special = 0;
+    const SpecialMask enabled(mask);
     // Each test draws first and asks the mask only when the draw succeeds.
-    if (chance(rng, 0.05f) && mask % 10 == 1) {
+    if (chance(rng, 0.05f) && enabled.rows()) {
         special = kind + 101;
-    } else if (chance(rng, 0.05f) && mask / 10 % 10 == 1) {
+    } else if (chance(rng, 0.05f) && enabled.columns()) {
         special = kind + 201;
-    } else if (chance(rng, 0.05f) && mask / 100 % 10 == 1) {
+    } else if (chance(rng, 0.05f) && enabled.crosses()) {
         special = kind + 301;
-    } else if (chance(rng, 0.05f) && mask >= 1000 && mask <= 1999) {
+    } else if (chance(rng, 0.05f) && enabled.rainbow()) {
         special = kRainbowCode;
         kind = kRainbowKind;
     }

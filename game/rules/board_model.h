@@ -35,6 +35,11 @@ inline bool onBoard(int tag) {
 // next row, and a cell that is not on the board has no neighbours.
 bool neighbours(int tagA, int tagB);
 
+// A kind and special code that belong together: a plain kind (0 to 4) with
+// no special, a row, column or cross special of its own kind (kind + 101,
+// + 201, + 301), or the rainbow (kind 100, code 900).
+bool validCandy(int kind, int special);
+
 // What a special candy does when it is on a cleared link.
 enum class Effect { None, Row, Column, Cross };
 Effect effectOf(int specialCode);
@@ -57,12 +62,6 @@ int ticksWithTimeItem(int ticks, int level);
 int gainFor(int marked, int level);
 // Stars of a won level: 1, 2 from one and a half times the goal, 3 from twice.
 int starsFor(int score, int goal);
-
-// ---- random draws -----------------------------------------------------
-// A number from 0 to n - 1, as lrand48() % n.
-int randomBelow(Rand48& rng, int n);
-// True with a probability near p: 3 in 100 for p = 0.05.
-bool chance(Rand48& rng, float p);
 
 class BoardModel {
 public:

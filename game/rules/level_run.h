@@ -10,6 +10,9 @@ namespace board {
 // touched. The time item acts at once and is never armed.
 enum class ArmedItem { None, Bomb, SameColour, Cross };
 
+// One tick of a level's clock, in seconds.
+constexpr float kTickSeconds = 0.05f;
+
 class LevelRun {
 public:
     LevelRun() = default;

@@ -23,3 +23,12 @@ private:
 };
 
 Rand48& gameRandom();
+
+// The game's two draws, used by the board and the map alike.
+namespace board {
+// A number from 0 to n - 1, as lrand48() % n; 0 for n <= 0.
+int randomBelow(Rand48& rng, int n);
+// True with a probability near p, from one draw of 0 to 99 around 50:
+// 3 in 100 for p = 0.05, 49 in 100 for p = 0.5.
+bool chance(Rand48& rng, float p);
+}  // namespace board

@@ -10,7 +10,6 @@
 #include "game/state/stored_keys.h"
 
 namespace {
-constexpr const char* kLoopMusic = "musics/lisent.mp3";
 constexpr const char* kClick = "musics/menu.mp3";
 constexpr float kSwitchLock = 0.4f;
 
@@ -29,7 +28,7 @@ std::unique_ptr<engine::Scene> HelloWorld::scene() {
 }
 
 bool HelloWorld::init() {
-    if (engine::settings().getBool("listen", true)) {
+    if (soundSwitchOn(SoundSwitch::Loop)) {
         engine::audio().playMusic(kLoopMusic, true);
     } else {
         engine::audio().stopMusic();
@@ -80,9 +79,9 @@ void HelloWorld::InsertMain() {
                                       engine::callWithNode([this](engine::Node* n) { fadeMebu(n); })));
 
     addSwitch(kEffectsOnTag, "images/insert/musicon.png", "images/insert/musicoff.png", {350, 50},
-              engine::settings().getBool("music", true));
+              soundSwitchOn(SoundSwitch::Effects));
     addSwitch(kLoopOnTag, "images/insert/listenon.png", "images/insert/listenoff.png", {430, 50},
-              engine::settings().getBool("listen", true));
+              soundSwitchOn(SoundSwitch::Loop));
 }
 
 void HelloWorld::addSwitch(int onTag, const char* onImage, const char* offImage, engine::Vec2 at, bool flagOn) {
@@ -110,8 +109,7 @@ void HelloWorld::menuDown2(engine::Button* button) {
 
     // Every title button rests until the switch has settled.
     titleMenu->setEnabled(false);
-    if (tag == kEffectsOnTag) engine::settings().setBool("music", false);
-    if (tag == kEffectsOffTag) engine::settings().setBool("music", true);
+    if (tag == kEffectsOnTag || tag == kEffectsOffTag) setSoundSwitch(SoundSwitch::Effects, tag == kEffectsOffTag);
 
     auto* pressed = dynamic_cast<engine::Button*>(titleMenu->getChildByTag(tag));
     auto* partner = dynamic_cast<engine::Button*>(titleMenu->getChildByTag(-tag));
@@ -122,13 +120,7 @@ void HelloWorld::menuDown2(engine::Button* button) {
     }
     titleBackground->runAction(engine::seq(engine::delay(kSwitchLock), engine::call([this] { funccal(); })));
 
-    if (tag == kLoopOnTag) {
-        engine::settings().setBool("listen", false);
-        engine::audio().stopMusic();
-    } else if (tag == kLoopOffTag) {
-        engine::settings().setBool("listen", true);
-        engine::audio().playMusic(kLoopMusic, true);
-    }
+    if (tag == kLoopOnTag || tag == kLoopOffTag) setSoundSwitch(SoundSwitch::Loop, tag == kLoopOffTag);
 }
 
 void HelloWorld::fadeMebu(engine::Node* node) {

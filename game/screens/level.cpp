@@ -7,12 +7,14 @@
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/services.h"
+#include "game/app/number_label.h"
 #include "game/app/screen_fitting.h"
 #include "game/dialogs/tan_kuang.h"
+#include "game/rules/random48.h"
+#include "game/rules/special_mask.h"
 #include "game/screens/hello_world.h"
 #include "game/screens/shop.h"
 #include "game/state/only_one.h"
-#include "game/rules/random48.h"
 #include "game/state/stored_keys.h"
 
 namespace {
@@ -130,7 +132,7 @@ void Level::buildPage(int page) {
             button->setPosition(fx, fy);
             pageMenu->addChild(std::move(button), 1, n);
 
-            auto number = engine::NumberLabel::create(std::to_string(n), "images/number.png", 26, 34, '.');
+            auto number = numberLabel(n);
             number->setPosition(fx, fy + numberLift);
             pageBackground->addChild(std::move(number), 0);
 
@@ -200,20 +202,17 @@ void Level::SetSlide(int direction) {
 }
 
 int Level::Random(int n) {
-    if (n <= 0) return 0;
-    return static_cast<int>(gameRandom().next() % n);
+    return board::randomBelow(gameRandom(), n);
 }
 
 bool Level::quChance(float chance) {
-    const int b = static_cast<int>(chance * 100 / 2);
-    const int a = Random(100);
-    return a < b + 50 && a > 50 - b;
+    return board::chance(gameRandom(), chance);
 }
 
 int Level::drawSpecialMask() {
     int mask = 0;
-    if (quChance(0.5f)) mask += 1;
-    if (quChance(0.5f)) mask += 10;
+    if (quChance(0.5f)) mask += board::SpecialMask::kRows;
+    if (quChance(0.5f)) mask += board::SpecialMask::kColumns;
     return mask;
 }
 

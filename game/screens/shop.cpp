@@ -19,11 +19,11 @@ constexpr Pack kLimitedPack = {100, 2, 2, 2, 2};
 constexpr Pack kBigGiftPack = {200, 5, 10, 5, 3};
 
 void grant(const Pack& p) {
-    addStoredInt("RMB", p.crystals);
-    if (p.time) addStoredInt("ShiJian", p.time);
-    if (p.bomb) addStoredInt("ZhaDan", p.bomb);
-    if (p.sameColour) addStoredInt("TongSe", p.sameColour);
-    if (p.cross) addStoredInt("ShiZi", p.cross);
+    addStoredInt(stored::kCrystals, p.crystals);
+    if (p.time) addStoredInt(stored::kTimeItems, p.time);
+    if (p.bomb) addStoredInt(stored::kBombItems, p.bomb);
+    if (p.sameColour) addStoredInt(stored::kSameColourItems, p.sameColour);
+    if (p.cross) addStoredInt(stored::kCrossItems, p.cross);
 }
 
 void addDimmer(engine::Node* overlay) {
@@ -162,7 +162,7 @@ void BigDaLiBao::update(float) {
 }
 
 void BigDaLiBao::GrantPack() {
-    engine::settings().setInt("BigActivity", 1);
+    engine::settings().setInt(stored::kBigPackGiven, 1);
     grant(kBigGiftPack);
     refreshBoard(this);
     ActivityReleaseShopLayer();

@@ -6,14 +6,31 @@
 #include "engine/services.h"
 
 std::string guanKey(int level) {
-    return "guan" + std::to_string(level);
+    return stored::kLevelOpenPrefix + std::to_string(level);
 }
 std::string guanAKey(int level) {
-    return "guanA" + std::to_string(level);
+    return stored::kLevelStarsPrefix + std::to_string(level);
 }
 
 void playEffect(const char* file) {
-    if (engine::settings().getBool("music", true)) engine::audio().playEffect(file);
+    if (soundSwitchOn(SoundSwitch::Effects)) engine::audio().playEffect(file);
+}
+
+bool soundSwitchOn(SoundSwitch which) {
+    return engine::settings().getBool(which == SoundSwitch::Effects ? stored::kEffects : stored::kLoop, true);
+}
+
+void setSoundSwitch(SoundSwitch which, bool on) {
+    if (which == SoundSwitch::Effects) {
+        engine::settings().setBool(stored::kEffects, on);
+        return;
+    }
+    engine::settings().setBool(stored::kLoop, on);
+    if (on) {
+        engine::audio().playMusic(kLoopMusic, true);
+    } else {
+        engine::audio().stopMusic();
+    }
 }
 
 void addStoredInt(const char* key, int32_t amount) {

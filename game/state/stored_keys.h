@@ -5,12 +5,40 @@
 #include <cstdint>
 #include <string>
 
+// The keys under which the game stores its state. Stored files rely on
+// these strings: they never change.
+namespace stored {
+constexpr const char* kEffects = "music";  // bool, default on: sound effects play
+constexpr const char* kLoop = "listen";    // bool, default on: the background loop plays
+constexpr const char* kCrystals = "RMB";   // int: crystals to pay items with
+// int: items in stock, in the order of the item bar.
+constexpr const char* kTimeItems = "ShiJian";
+constexpr const char* kBombItems = "ZhaDan";
+constexpr const char* kSameColourItems = "TongSe";
+constexpr const char* kCrossItems = "ShiZi";
+constexpr const char* kItemCounts[4] = {kTimeItems, kBombItems, kSameColourItems, kCrossItems};
+constexpr const char* kItemTutorialDone = "DaoJuActivity";  // int 1 once the item tutorial gave its gift
+constexpr const char* kBigPackGiven = "BigActivity";        // int 1 once the big gift pack was offered
+constexpr const char* kLevelNow = "guanNow";                // int, default 1: the highest open level
+constexpr const char* kLevelOpenPrefix = "guan";            // + n, bool: level n is open
+constexpr const char* kLevelStarsPrefix = "guanA";          // + n, int: stars of the latest win of level n
+}  // namespace stored
+
 // "guan%d": level n is open.  "guanA%d": stars of the latest win of level n.
 std::string guanKey(int level);
 std::string guanAKey(int level);
 
+// The background loop of the title and the board screens.
+constexpr const char* kLoopMusic = "musics/lisent.mp3";
+
 // Plays an effect once, only while the stored flag "music" (default true) is on.
 void playEffect(const char* file);
+
+// The two sound switches of the title and the pause panel.
+enum class SoundSwitch { Effects, Loop };
+bool soundSwitchOn(SoundSwitch which);
+// Stores the switch; the loop starts or stops at once.
+void setSoundSwitch(SoundSwitch which, bool on);
 
 // read (absent = 0), add, store.
 void addStoredInt(const char* key, int32_t amount);

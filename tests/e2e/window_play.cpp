@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "game/rules/board_layout.h"
+#include "game/rules/board_model.h"
 #include "json_value.h"
 
 namespace {
@@ -205,17 +207,18 @@ std::vector<int> findLinkOfThree(const JsonValue& board) {
     auto kind = [&](int t) { return board["kinds"][static_cast<size_t>(t)].integer(); };
     for (int a = 0; a < 49; ++a)
         for (int b = 0; b < 49; ++b) {
-            if (a == b || kind(a) != kind(b) || std::abs(a % 7 - b % 7) > 1 || std::abs(a / 7 - b / 7) > 1) continue;
+            if (kind(a) != kind(b) || !board::neighbours(a, b)) continue;
             for (int c = 0; c < 49; ++c) {
                 if (c == a || c == b || kind(c) != kind(a)) continue;
-                if (std::abs(b % 7 - c % 7) <= 1 && std::abs(b / 7 - c / 7) <= 1) return {a, b, c};
+                if (board::neighbours(b, c)) return {a, b, c};
             }
         }
     return {};
 }
 
 std::pair<double, double> cellPoint(int tag, double sx, double sy) {
-    return {(34.285713 + 68.57143 * (tag % 7)) * sx, (114.28571 + 68.57143 * (6 - tag / 7)) * sy};
+    board::Point p = board::cellCentre(board::columnOf(tag), board::rowOf(tag));
+    return {p.x * sx, p.y * sy};
 }
 
 TEST(RealWindow, PlayThroughTitleMapLevelPauseAndBack) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/board/games.h"
+#include "game/rules/board_layout.h"
 #include "game/rules/board_model.h"
 #include "game/state/stored_keys.h"
 #include "game_harness.h"
@@ -15,7 +16,8 @@
 
 // The centre of cell (c, r) in design points (= window points at 480 x 800).
 inline engine::Vec2 centre(int c, int r) {
-    return {34.285713f + 68.57143f * c, 114.28571f + 68.57143f * (6 - r)};
+    board::Point p = board::cellCentre(c, r);
+    return {p.x, p.y};
 }
 
 inline int bubbles(engine::Node* candy) {

@@ -348,7 +348,7 @@ TEST(DialogButtons, EveryButtonReachesItsScreenWithItsTransitionAndClicksOnlyWit
             if (c.mode == 0) {
                 d = introOnMap(h, level, 0);
             } else {
-                d = finishLevel(h, level, c.mode == 1 ? 400 * level + 500 : 0);
+                d = finishLevel(h, level, c.mode == 1 ? board::goalScoreFor(level) : 0);
             }
             ASSERT_TRUE(d);
             engine::Node* oldScreen = h.screen();

@@ -5,7 +5,6 @@
 #include "game/app/game_application.h"
 #include "game/app/no_touch_layer.h"
 #include "game/app/screen_fitting.h"
-#include "game/rules/random48.h"
 #include "game/state/only_one.h"
 #include "game/state/stored_keys.h"
 #include "game_harness.h"
@@ -26,18 +25,6 @@ TEST(PlayState, OneInstanceStartingAtZero) {
     OnlyOne::resetForNewRun();
 }
 
-TEST(Random48, MatchesTheCLibraryGenerator) {
-    Rand48 r;
-    srand48(0x1234ABCD);  // the C library's unseeded state is this seed
-    Rand48 unseeded;
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(unseeded.next(), lrand48());
-    for (long seed : {0L, 1L, 1700000000L, -5L}) {
-        srand48(seed);
-        r.seed(seed);
-        for (int i = 0; i < 20; ++i) EXPECT_EQ(r.next(), lrand48()) << "seed " << seed;
-    }
-}
-
 TEST(StoredKeys, CountersClampAtZeroAndNeverOverflow) {
     engine::HeadlessRuntime rt;
     EXPECT_EQ(subtractStoredInt("RMB", 20), 0);
@@ -49,6 +36,43 @@ TEST(StoredKeys, CountersClampAtZeroAndNeverOverflow) {
     EXPECT_EQ(rt.settings().getInt("ZhaDan"), INT32_MAX);
     EXPECT_EQ(guanKey(7), "guan7");
     EXPECT_EQ(guanAKey(101), "guanA101");
+}
+
+// Stored files written by every earlier build rely on these strings.
+TEST(StoredKeys, TheKeyStringsNeverChange) {
+    const std::pair<const char*, const char*> keys[] = {
+        {stored::kEffects, "music"},
+        {stored::kLoop, "listen"},
+        {stored::kCrystals, "RMB"},
+        {stored::kTimeItems, "ShiJian"},
+        {stored::kBombItems, "ZhaDan"},
+        {stored::kSameColourItems, "TongSe"},
+        {stored::kCrossItems, "ShiZi"},
+        {stored::kItemTutorialDone, "DaoJuActivity"},
+        {stored::kBigPackGiven, "BigActivity"},
+        {stored::kLevelNow, "guanNow"},
+    };
+    for (auto [key, text] : keys) EXPECT_STREQ(key, text);
+    const char* bar[] = {"ShiJian", "ZhaDan", "TongSe", "ShiZi"};
+    for (int i = 0; i < 4; ++i) EXPECT_STREQ(stored::kItemCounts[i], bar[i]);
+}
+
+TEST(StoredKeys, SoundSwitchesStoreTheirFlagAndTheLoopFollowsAtOnce) {
+    engine::HeadlessRuntime rt;
+    EXPECT_TRUE(soundSwitchOn(SoundSwitch::Effects)) << "absent: on";
+    EXPECT_TRUE(soundSwitchOn(SoundSwitch::Loop));
+    setSoundSwitch(SoundSwitch::Effects, false);
+    EXPECT_FALSE(rt.settings().getBool("music", true));
+    EXPECT_TRUE(rt.audio().calls().empty()) << "the effects switch plays nothing itself";
+    setSoundSwitch(SoundSwitch::Loop, false);
+    EXPECT_FALSE(rt.settings().getBool("listen", true));
+    setSoundSwitch(SoundSwitch::Loop, true);
+    EXPECT_TRUE(rt.settings().getBool("listen", false));
+    auto calls = rt.audio().calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].kind, engine::SoundCall::StopMusic);
+    EXPECT_EQ(calls[1].file, "musics/lisent.mp3");
+    EXPECT_TRUE(calls[1].loop);
 }
 
 TEST(StoredKeys, EffectsPlayOnlyWhileMusicIsOn) {

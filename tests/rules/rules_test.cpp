@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 #include "game/rules/board_layout.h"
@@ -333,6 +334,48 @@ TEST(LevelRun, OneItemIsArmedAtATimeAndASecondPressDisarms) {
     run.toggleArmed(I::SameColour);
     run.disarm();
     EXPECT_TRUE(run.isArmed(I::None));
+}
+
+TEST(Random48, MatchesTheCLibraryGenerator) {
+    Rand48 r;
+    srand48(0x1234ABCD);  // the C library's unseeded state is this seed
+    Rand48 unseeded;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(unseeded.next(), lrand48());
+    for (long seed : {0L, 1L, 1700000000L, -5L}) {
+        srand48(seed);
+        r.seed(seed);
+        for (int i = 0; i < 20; ++i) EXPECT_EQ(r.next(), lrand48()) << "seed " << seed;
+    }
+}
+
+TEST(RandomDraws, BelowAndChanceFollowTheirDraw) {
+    struct Case {
+        float p;
+        int hitsOf100;  // draws 0..99 that count as a hit
+    };
+    for (const Case& c : {Case{0.05f, 3}, Case{0.5f, 49}, Case{0.0f, 0}, Case{1.0f, 99}}) {
+        int hits = 0;
+        for (int r = 0; r < 100; ++r) {
+            // A generator whose next draw of 0..99 is r: search the seeds.
+            for (long seed = 0;; ++seed) {
+                Rand48 probe;
+                probe.seed(seed);
+                if (probe.next() % 100 != r) continue;
+                Rand48 rng;
+                rng.seed(seed);
+                hits += board::chance(rng, c.p);
+                break;
+            }
+        }
+        EXPECT_EQ(hits, c.hitsOf100) << c.p;
+    }
+    Rand48 rng;
+    EXPECT_EQ(board::randomBelow(rng, 0), 0);
+    EXPECT_EQ(board::randomBelow(rng, -3), 0);
+    for (int i = 0; i < 100; ++i) {
+        int v = board::randomBelow(rng, 7);
+        EXPECT_TRUE(v >= 0 && v < 7) << v;
+    }
 }
 
 TEST(BoardLayout, CellCentresStepByASeventhOfTheWidth) {

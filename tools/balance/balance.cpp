@@ -22,20 +22,17 @@
 #include "game/app/game_application.h"
 #include "game/app/script_commands.h"
 #include "game/board/games.h"
+#include "game/rules/board_layout.h"
 #include "game/state/only_one.h"
+#include "game/state/stored_keys.h"
 
 namespace {
 
 using engine::Vec2;
 
 Vec2 cellCentre(int tag) {
-    int c = tag % 7, r = tag / 7;
-    return {34.285713f + 68.57143f * static_cast<float>(c), 114.28571f + 68.57143f * static_cast<float>(6 - r)};
-}
-
-bool neighbours(int a, int b) {
-    int dc = std::abs(a % 7 - b % 7), dr = std::abs(a / 7 - b / 7);
-    return a != b && dc <= 1 && dr <= 1;
+    board::Point p = board::cellCentre(board::columnOf(tag), board::rowOf(tag));
+    return {p.x, p.y};
 }
 
 struct Finder {
@@ -49,7 +46,7 @@ struct Finder {
         if (--budget < 0) return;
         if (cur.size() > best.size()) best = cur;
         for (int n = 0; n < 49; ++n) {
-            if (used[n] || !neighbours(t, n) || kind(n) != k) continue;
+            if (used[n] || !board::neighbours(t, n) || kind(n) != k) continue;
             used[n] = true;
             cur.push_back(n);
             dfs(n, k);
@@ -95,9 +92,13 @@ public:
     // Plays one level to its end and returns the final score.
     int play(int level, long seed) {
         auto& s = rt_.settings();
-        s.setInt("DaoJuActivity", 1);
-        s.setInt("BigActivity", 1);
-        for (auto [k, v] : {std::pair{"RMB", 200}, {"ShiJian", 5}, {"ZhaDan", 10}, {"TongSe", 5}, {"ShiZi", 3}})
+        s.setInt(stored::kItemTutorialDone, 1);
+        s.setInt(stored::kBigPackGiven, 1);
+        for (auto [k, v] : {std::pair{stored::kCrystals, 200},
+                            {stored::kTimeItems, 5},
+                            {stored::kBombItems, 10},
+                            {stored::kSameColourItems, 5},
+                            {stored::kCrossItems, 3}})
             s.setInt(k, v);
         // The map draws each special kind at about even odds.
         static const int masks[] = {0, 1, 10, 11};
@@ -111,14 +112,14 @@ public:
                 rt_.frame();
                 continue;
             }
-            if (style_.items && g->run().ticksLeft < 120 && s.getInt("ShiJian") > 0) {
+            if (style_.items && g->run().ticksLeft < 120 && s.getInt(stored::kTimeItems) > 0) {
                 tap(80, 45);  // the time item
                 rt_.frame();
                 continue;
             }
             std::vector<int> chain = Finder(*g).longest();
             if (chain.size() > style_.maxChain) chain.resize(style_.maxChain);
-            if (style_.items && chain.size() < 4 && s.getInt("ShiZi") > 0) {
+            if (style_.items && chain.size() < 4 && s.getInt(stored::kCrossItems) > 0) {
                 tap(380, 45);  // arm the cross item, then touch the centre cell
                 rt_.frame();
                 tap(cellCentre(24).x, cellCentre(24).y);
@@ -174,7 +175,7 @@ void playSeeds(int level, int seeds, Style style, int goal, std::vector<int>& sc
         rt.launch(app);
         int score = Bot(rt, style).play(level, s);
         scores.push_back(score);
-        stars.push_back(rt.settings().getInt("guanA" + std::to_string(level), 0));
+        stars.push_back(rt.settings().getInt(guanAKey(level), 0));
         if (score >= goal) ++wins;
     }
 }
@@ -307,7 +308,7 @@ int main(int argc, char** argv) {
     for (int level = from; level <= to; ++level) {
         Result res;
         res.level = level;
-        res.goal = 500 + 400 * level;
+        res.goal = board::goalScoreFor(level);
         playSeeds(level, seeds, Style{}, res.goal, res.scores, res.stars, res.wins);
         playSeeds(level, seeds, Style{false, 1.5, 5}, res.goal, res.casual, res.casualStars, res.casualWins);
         std::fprintf(stderr, "level %d: goal %d, scores", level, res.goal);

@@ -21,7 +21,9 @@
 #include "game/app/game_application.h"
 #include "game/app/script.h"
 #include "game/board/games.h"
+#include "game/rules/board_layout.h"
 #include "game/state/only_one.h"
+#include "game/state/stored_keys.h"
 
 namespace {
 
@@ -42,22 +44,6 @@ const char* kOverlays[] = {"TanKuang", "Shop", "ShopLimitPrivilege", "BigDaLiBao
 void walk(engine::Node* n, std::vector<engine::Node*>& out) {
     out.push_back(n);
     for (auto* c : n->children()) walk(c, out);
-}
-
-bool validSpecial(int kind, int special) {
-    if (special == 0) return kind >= 0 && kind <= 4;
-    if (special == 900) return kind == 100;
-    int line = special / 100, k = special % 100 - 1;
-    return line >= 1 && line <= 3 && k == kind && kind >= 0 && kind <= 4;
-}
-
-std::string candyImage(int kind, int special) {
-    char buf[64];
-    if (special == 0)
-        std::snprintf(buf, sizeof buf, "images/t0%d.png", kind + 1);
-    else
-        std::snprintf(buf, sizeof buf, "images/dt%d.png", special);
-    return buf;
 }
 
 class Soak {
@@ -93,10 +79,11 @@ public:
         if (g->run().score > lastScore_) ++clears_;
         lastScore_ = g->run().score;
         int level = OnlyOne::firstOnlyOne()->getLevel();
-        if (g->run().ticksLeft < -1 || g->run().ticksLeft > 1000 + 12 * level) return "the clock left its range";
+        if (g->run().ticksLeft < -1 || g->run().ticksLeft > board::levelTicksFor(level))
+            return "the clock left its range";
         for (int i = 0; i < 49; ++i) {
             int k = g->model().kinds[i / 7][i % 7], s = g->model().specials[i / 7][i % 7];
-            if (!validSpecial(k, s))
+            if (!board::validCandy(k, s))
                 return "cell " + std::to_string(i) + " holds kind " + std::to_string(k) + " with special " +
                        std::to_string(s);
         }
@@ -138,7 +125,7 @@ public:
             for (int i = 0; i < 49; ++i) {
                 if (!candies[i]) return "cell " + std::to_string(i) + " has no candy";
                 if (candies[i]->image() !=
-                    candyImage(g->model().kinds[i / 7][i % 7], g->model().specials[i / 7][i % 7]))
+                    board::candyImage(g->model().kinds[i / 7][i % 7], g->model().specials[i / 7][i % 7]))
                     return "cell " + std::to_string(i) + " shows " + candies[i]->image();
             }
         }
@@ -149,15 +136,17 @@ public:
         for (auto& [k, v] : engine::settings().all()) {
             bool isBool = v.type == engine::SettingValue::Bool;
             auto bad = [&] { return "stored " + k + " = " + std::to_string(v.value) + " is not valid"; };
-            if (k == "music" || k == "listen" || (k.rfind("guan", 0) == 0 && k.size() > 4 && isdigit(k[4]))) {
+            if (k == stored::kEffects || k == stored::kLoop ||
+                (k.rfind(stored::kLevelOpenPrefix, 0) == 0 && k.size() > 4 && isdigit(k[4]))) {
                 if (!isBool) return bad();
-            } else if (k.rfind("guanA", 0) == 0) {
+            } else if (k.rfind(stored::kLevelStarsPrefix, 0) == 0) {
                 if (isBool || v.value < 0 || v.value > 3) return bad();
-            } else if (k == "guanNow") {
+            } else if (k == stored::kLevelNow) {
                 if (isBool || v.value < 1) return bad();
-            } else if (k == "DaoJuActivity" || k == "BigActivity") {
+            } else if (k == stored::kItemTutorialDone || k == stored::kBigPackGiven) {
                 if (isBool || (v.value != 0 && v.value != 1)) return bad();
-            } else if (k == "RMB" || k == "ShiJian" || k == "ZhaDan" || k == "TongSe" || k == "ShiZi") {
+            } else if (k == stored::kCrystals || k == stored::kTimeItems || k == stored::kBombItems ||
+                       k == stored::kSameColourItems || k == stored::kCrossItems) {
                 if (isBool || v.value < 0) return bad();
             } else {
                 return "an unknown key " + k + " was stored";
@@ -201,7 +190,8 @@ public:
             int steps = 1 + dice_.below(7);
             std::string cmd;
             auto centre = [&](int cc, int rr) {
-                return pt((34.285713f + 68.57143f * cc) * sx, (114.28571f + 68.57143f * (6 - rr)) * sy);
+                board::Point p = board::cellCentre(cc, rr);
+                return pt(p.x * sx, p.y * sy);
             };
             cmd = "down " + centre(c, r);
             int kind = g->model().kinds[r][c];

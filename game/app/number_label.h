@@ -1,0 +1,12 @@
+// Every number the game shows (score, goal, level, counts, gains) is drawn
+// from the one digit strip images/number.png: glyphs of 26 x 34 pixels,
+// starting at '.'; ':' is the strip's plus sign.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/label.h"
+
+std::unique_ptr<engine::NumberLabel> numberLabel(const std::string& text);
+std::unique_ptr<engine::NumberLabel> numberLabel(int value);
