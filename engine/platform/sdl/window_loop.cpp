@@ -3,8 +3,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <utility>
 
 #include "engine/platform/sdl/desktop.h"
+#include "engine/platform/sdl/renderer_choice.h"
 #include "engine/platform/sdl/sdl_renderer.h"
 #include "engine/view_fit.h"
 
@@ -19,6 +24,18 @@ double seconds(Clock::duration d) {
 }
 double millis(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The OpenGL the current renderer's context runs on names a software rasteriser.
+bool glIsSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::string(info.name).rfind("opengl", 0) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    return name && isSoftwareRasteriser(reinterpret_cast<const char*>(name));
 }
 
 // The single touch the engine knows, fed by the left mouse button or by one
@@ -103,7 +120,8 @@ private:
 
 class WindowLoop {
 public:
-    WindowLoop(Application& app, const DesktopOptions& options) : app_(app), options_(options) {}
+    WindowLoop(Application& app, const DesktopOptions& options, RendererChoice choice)
+        : app_(app), options_(options), choice_(std::move(choice)) {}
     ~WindowLoop() {
         renderer_.reset();
         if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
@@ -123,6 +141,7 @@ private:
 
     Application& app_;
     const DesktopOptions& options_;
+    RendererChoice choice_;
     Director& director_ = Director::get();
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
@@ -135,14 +154,22 @@ private:
 bool WindowLoop::open() {
     Size size = director_.windowSize();
     std::string title = director_.viewTitle();
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               static_cast<int>(size.width + 0.5f), static_cast<int>(size.height + 0.5f),
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = SDL_CreateWindow(
+        title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width + 0.5f),
+        static_cast<int>(size.height + 0.5f),
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (choice_.openglWindow ? SDL_WINDOW_OPENGL : 0));
     if (!window_) {
         std::fprintf(stderr, "sweetlink: cannot open a window: %s\n", SDL_GetError());
         return false;
     }
     sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (sdlRenderer_ && choice_.ours && choice_.openglWindow && glIsSoftware(sdlRenderer_)) {
+        // The display offered direct rendering, but OpenGL turned out to be
+        // a software rasteriser all the same: SDL's own is faster.
+        SDL_DestroyRenderer(sdlRenderer_);
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        sdlRenderer_ = nullptr;
+    }
     if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdlRenderer_) {
         std::fprintf(stderr, "sweetlink: cannot draw in the window: %s\n", SDL_GetError());
@@ -319,17 +346,28 @@ int runWindow(Application& app, const DesktopOptions& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // With the software renderer, present through X's own framebuffer: the
-    // default would load OpenGL just to show the finished frame (90 MiB).
-    if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER); driver && std::string(driver) == "software")
-        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    GlFacts facts;
+    if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER)) facts.requested = driver;
+    // The X server is asked about direct rendering while SDL starts its video.
+    std::future<bool> dri;
+    if (facts.requested.empty()) dri = askDisplayForDri();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "sweetlink: cannot start the video system: %s\n", SDL_GetError());
         return 1;
     }
+    if (const char* video = SDL_GetCurrentVideoDriver()) facts.videoDriver = video;
+    facts.softwareForced = softwareGlForced(std::getenv("LIBGL_ALWAYS_SOFTWARE"), std::getenv("GALLIUM_DRIVER"));
+    facts.displayHasDri = dri.valid() && dri.get() && facts.videoDriver == "x11";
+    facts.renderNode = facts.requested.empty() && facts.videoDriver == "wayland" && gpuRenderNode();
+    RendererChoice choice = chooseRenderer(facts);
+    choice.ours = facts.requested.empty();
+    if (choice.ours && !choice.driver.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, choice.driver.c_str());
+    // With the software renderer, present through X's own framebuffer: the
+    // default would load OpenGL just to show the finished frame (90 MiB).
+    if (choice.driver == "software") SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     int status;
     {
-        WindowLoop loop(app, options);
+        WindowLoop loop(app, options, choice);
         status = loop.run();
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
