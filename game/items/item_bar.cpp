@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/services.h"
+#include "game/app/texts.h"
 #include "game/board/games.h"
 #include "game/screens/shop.h"
 #include "game/state/only_one.h"
@@ -61,7 +62,7 @@ void Games::armItem(int slot, board::ArmedItem item, const char* hint) {
     int count = engine::settings().getInt(stored::kItemCounts[slot], 0);
     if (count > 0 || crystals >= kCosts[slot]) {
         if (run_.toggleArmed(item)) {
-            hud_.hintLabel->setText(hint);
+            hud_.hintLabel->setText(say(hint));
             hud_.hintLabel->setVisible(true);
         } else {
             hud_.hintLabel->setVisible(false);

@@ -9,6 +9,7 @@
 #include "engine/services.h"
 #include "game/app/number_label.h"
 #include "game/app/screen_fitting.h"
+#include "game/app/texts.h"
 #include "game/dialogs/tan_kuang.h"
 #include "game/rules/random48.h"
 #include "game/rules/special_mask.h"
@@ -73,7 +74,7 @@ bool Level::init() {
     shop->setScale(scale);
     mapMenu->addChild(std::move(shop), 1, kShopTag);
 
-    auto hint = engine::TextLabel::create("左右滑动更换关卡页!!!", "Arial", 24, engine::TextAlign::Center);
+    auto hint = engine::TextLabel::create(say("左右滑动更换关卡页!!!"), "Arial", 24, engine::TextAlign::Center);
     hint->setPosition(0.5f * window.x, 0.15f * window.y);
     hint->setColor({0, 255, 0});
     hint->setScale(scale);

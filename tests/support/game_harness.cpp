@@ -22,6 +22,7 @@ GameHarness::GameHarness(Options o) {
     ro.window = o.window;
     ro.settings = o.settings;
     ro.clockStart = o.clock;
+    ro.text = o.text;
     ro.assets = SWEETLINK_ASSET_DIR;
     runtime = std::make_unique<engine::HeadlessRuntime>(ro);
     OnlyOne::resetForNewRun();

@@ -24,6 +24,8 @@ struct GameHarness {
         // The game's language, set before anything loads; Chinese unless a
         // test asks otherwise, so no test depends on the machine's locale.
         std::string lang = "zh";
+        // Text measuring; the engine's estimate when null.
+        std::shared_ptr<engine::TextMeasure> text = nullptr;
     };
 
     GameHarness() : GameHarness(Options{}) {}

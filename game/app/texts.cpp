@@ -1,0 +1,26 @@
+// To add a language: its column here (and in assetgen's words table), and
+// its code in engine::languageFromTag().
+#include "game/app/texts.h"
+
+#include <cstring>
+
+#include "engine/language.h"
+
+const std::vector<std::pair<const char*, const char*>>& gameTexts() {
+    // English at the Chinese font size stays inside the window: the hints
+    // are short.
+    static const std::vector<std::pair<const char*, const char*>> table = {
+        {"点击需要炸毁的糖果!!!", "Tap the candy to blow up!!!"},
+        {"点击糖果 消除全部相同类型糖果!!!", "Tap a candy to clear its kind!!!"},
+        {"点击糖果 十字消除糖果!!!", "Tap a candy to clear a cross!!!"},
+        {"左右滑动更换关卡页!!!", "Swipe for more levels!!!"},
+    };
+    return table;
+}
+
+const char* say(const char* chinese) {
+    if (engine::language() == "zh") return chinese;
+    for (const auto& [zh, en] : gameTexts())
+        if (std::strcmp(zh, chinese) == 0) return en;
+    return chinese;
+}
