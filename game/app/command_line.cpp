@@ -5,6 +5,8 @@
 #include <cstring>
 
 namespace {
+constexpr long long kMaxTime = 253402300799;  // 9999-12-31 23:59:59 UTC
+
 bool parseSize(const std::string& s, engine::Size& out) {
     auto x = s.find('x');
     if (x == std::string::npos) return false;
@@ -59,8 +61,9 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
             char* end = nullptr;
             errno = 0;
             long long t = std::strtoll(v.c_str(), &end, 10);
-            if (v.empty() || errno || *end != '\0' || t < 0) {
-                error = "bad time '" + v + "' (whole seconds since the epoch)";
+            // Up to the end of the year 9999: the clock then runs for ages without leaving its range.
+            if (v.empty() || errno || *end != '\0' || t < 0 || t > kMaxTime) {
+                error = "bad time '" + v + "' (whole seconds since the epoch, 0 to 253402300799)";
                 return std::nullopt;
             }
             c.time = t;
@@ -88,12 +91,15 @@ const char* usageText() {
            "  --window WxH      window size in points (default 480x800)\n"
            "  --settings PATH   stored settings database (default: the user's data folder)\n"
            "  --assets DIR      folder holding images/ and musics/\n"
-           "  --time T          wall clock start in seconds since the epoch (headless: 0)\n"
+           "  --time T          wall clock start in seconds since the epoch, 0 to 253402300799 (headless: 0)\n"
            "  --script FILE     run script commands from FILE ('-' reads standard input)\n"
            "  --stats FILE      write frame statistics as JSON at exit\n"
            "  --lang zh|en      the game's language (default: zh for a zh* locale, else en)\n"
            "  --help, --version\n"
            "script commands: wait S | down X Y | move X Y | up X Y | tap X Y | drag X1 Y1 X2 Y2 [N]\n"
            "  | background | foreground | set-int KEY N | set-bool KEY true|false\n"
-           "  | play-level N [MASK] | dump FILE | shot FILE | quit\n";
+           "  | play-level N [MASK] | dump FILE | shot FILE | quit\n"
+           "  limits: wait 0 to 10000000 s, drag N 1 to 10000 moves, play-level N 1 to 10000;\n"
+           "  # starts a comment at the start of a line or after a space; FILE is the rest of the line;\n"
+           "  dump and shot replace only a regular file (or nothing)\n";
 }

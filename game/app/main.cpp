@@ -53,15 +53,11 @@ std::string findAssets(const std::string& given, std::string& error) {
     return "";
 }
 
-// Draws the frame of this moment and writes it under a temporary name first,
-// so that a reader never sees half a file.
-bool saveShot(engine::sdl::Offscreen& offscreen, const std::string& path, std::string& error) {
+// Draws the frame of this moment into an open file (the script runner gives
+// it a temporary one and renames it into place).
+bool saveShot(engine::sdl::Offscreen& offscreen, int fd) {
     offscreen.render(engine::director());
-    std::string tmp = path + ".part";
-    if (offscreen.savePng(tmp) && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
-    std::remove(tmp.c_str());
-    error = "cannot write " + path;
-    return false;
+    return offscreen.savePng(fd);
 }
 
 int fail(const std::string& message, int status = 2) {
@@ -98,22 +94,26 @@ int runHeadless(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
     o.text = engine::sdl::ttfTextMeasure();
     o.clockStart = static_cast<double>(cl.time.value_or(0));
     engine::HeadlessRuntime rt(o);
-    engine::sdl::FrameStats stats;
+    // Frame timings are kept only when asked for.
+    std::unique_ptr<engine::sdl::FrameStats> stats;
+    if (!cl.stats.empty()) stats = std::make_unique<engine::sdl::FrameStats>();
 
     std::unique_ptr<engine::sdl::Offscreen> offscreen;
     ScriptHost host;
-    host.shot = [&](const std::string& path, std::string& error) {
+    host.shot = [&](int fd) {
         if (!offscreen) offscreen = std::make_unique<engine::sdl::Offscreen>(o.window);
-        return saveShot(*offscreen, path, error);
+        return saveShot(*offscreen, fd);
     };
     host.background = [&] { rt.background(); };
     host.foreground = [&] { rt.foreground(); };
-    auto frame = [&] {
-        auto t0 = std::chrono::steady_clock::now();
-        rt.frame();
-        auto t1 = std::chrono::steady_clock::now();
-        stats.addFrame(std::chrono::duration<double, std::milli>(t1 - t0).count(), 0);
-    };
+    std::function<void()> frame = [&] { rt.frame(); };
+    if (stats)
+        frame = [&] {
+            auto t0 = std::chrono::steady_clock::now();
+            rt.frame();
+            auto t1 = std::chrono::steady_clock::now();
+            stats->addFrame(std::chrono::duration<double, std::milli>(t1 - t0).count(), 0);
+        };
 
     GameApplication app;
     if (!rt.launch(app)) return fail("the game did not start", 1);
@@ -124,19 +124,14 @@ int runHeadless(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
     std::string line, error;
     int number = 0;
     bool going = true;
-    if (!source.interactive()) {
-        // A file is checked whole before anything runs.
-        while (source.next(line))
-            if (auto e = script.addLine(line, ++number)) return fail(*e);
+    // Each command runs as soon as its line is read, from a file as from
+    // standard input: a script's length costs no memory.
+    while (going && source.next(line)) {
+        if (auto e = script.addLine(line, ++number)) return fail(*e);
         going = script.run(frame, false, error);
-    } else {
-        while (going && source.next(line)) {
-            if (auto e = script.addLine(line, ++number)) return fail(*e);
-            going = script.run(frame, false, error);
-        }
     }
     if (!error.empty()) return fail(error);
-    if (!cl.stats.empty() && !stats.writeJson(cl.stats)) return fail("cannot write " + cl.stats, 1);
+    if (stats && !stats->writeJson(cl.stats)) return fail("cannot write " + cl.stats, 1);
     return 0;
 }
 
@@ -192,18 +187,15 @@ int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
         if (!source->ok()) return fail("cannot open script " + cl.script);
         ScriptHost host;
         // The frame as the offscreen renderer draws it at this moment.
-        host.shot = [](const std::string& path, std::string& error) {
+        host.shot = [](int fd) {
             engine::sdl::Offscreen offscreen(engine::director().windowSize());
-            return saveShot(offscreen, path, error);
+            return saveShot(offscreen, fd);
         };
         host.background = [] { engine::director().stopAnimation(); };
         host.foreground = [] { engine::director().startAnimation(); };
         script = std::make_unique<Script>(host);
         if (!source->interactive()) {
-            std::string line;
-            while (source->next(line))
-                if (auto e = script->addLine(line, ++number)) return fail(*e);
-            inbox->done = true;
+            // A file is read a line at a time as the commands before it finish (below).
         } else {
             std::thread([inbox] {
                 std::string line;
@@ -216,6 +208,18 @@ int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
             }).detach();
         }
         opts.onFrame = [&] {
+            if (!source->interactive()) {
+                std::string line;
+                while (script->empty() && !inbox->done) {
+                    if (!source->next(line)) {
+                        inbox->done = true;
+                    } else if (auto e = script->addLine(line, ++number)) {
+                        error = *e;
+                        status = 2;
+                        return false;
+                    }
+                }
+            }
             {
                 std::lock_guard<std::mutex> lock(inbox->mutex);
                 for (auto& l : inbox->lines) {
@@ -263,6 +267,12 @@ int main(int argc, char** argv) {
     if (assets.empty()) return fail(error);
     engine::setAssetRoot(assets);
     engine::setLanguage(cl->lang.empty() ? engine::systemLanguage() : cl->lang);
+
+    if (!cl->script.empty() && cl->script != "-") {
+        struct stat st {};
+        if (stat(cl->script.c_str(), &st) != 0) return fail("cannot open script " + cl->script);
+        if (S_ISDIR(st.st_mode)) return fail("script " + cl->script + " is a folder, not a file");
+    }
 
     std::string settingsPath = cl->settingsPath.empty() ? engine::defaultSettingsPath() : cl->settingsPath;
     std::shared_ptr<engine::SqliteSettings> store = engine::SqliteSettings::open(settingsPath);

@@ -1,12 +1,15 @@
 #include "game/app/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <vector>
 
 #include "engine/dump.h"
 #include "engine/json.h"
@@ -35,220 +38,419 @@ bool parseInt(const std::string& s, long& out) {
     return errno == 0 && end && *end == '\0' && out >= INT32_MIN && out <= INT32_MAX;
 }
 
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string trimmed(const std::string& s) {
+    size_t a = 0, b = s.size();
+    while (a < b && isSpace(s[a])) ++a;
+    while (b > a && isSpace(s[b - 1])) --b;
+    return s.substr(a, b - a);
+}
+
+// The line without its comment: `#` where it begins the line or follows whitespace.
+std::string withoutComment(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '#' && (i == 0 || isSpace(text[i - 1]))) return text.substr(0, i);
+    return text;
+}
+
 std::vector<std::string> words(const std::string& text) {
-    std::string t = text.substr(0, text.find('#'));
-    std::istringstream in(t);
     std::vector<std::string> out;
-    std::string w;
-    while (in >> w) out.push_back(w);
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isSpace(text[i])) ++i;
+        size_t start = i;
+        while (i < text.size() && !isSpace(text[i])) ++i;
+        if (i > start) out.push_back(text.substr(start, i - start));
+    }
     return out;
+}
+
+// The arguments of one line and what a command's parser fills in.
+struct Parse {
+    const std::string& name;
+    std::vector<std::string> args;  // words, or the one file argument
+    ScriptCommand& command;
+    const ScriptHost& host;
+};
+using ParseFn = std::optional<std::string> (*)(Parse& p);
+
+std::optional<std::string> numbers(Parse& p, double* out, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (!parseNumber(p.args[i], out[i])) return "bad number '" + p.args[i] + "' for " + p.name;
+    return std::nullopt;
+}
+
+std::optional<std::string> touchAt(Parse& p, ScriptCommand::Kind kind, engine::TouchPhase phase) {
+    double xy[2] = {0, 0};
+    if (auto e = numbers(p, xy, 2)) return e;
+    p.command.kind = kind;
+    p.command.phase = phase;
+    p.command.x1 = xy[0], p.command.y1 = xy[1];
+    return std::nullopt;
+}
+
+std::optional<std::string> doing(Parse& p, std::function<bool(std::string&)> fn) {
+    p.command.kind = ScriptCommand::Do;
+    p.command.action = std::move(fn);
+    return std::nullopt;
+}
+
+std::string atLine(int line, const std::string& message) {
+    return "script:" + std::to_string(line) + ": " + message;
+}
+
+// The script commands: name, argument counts, whether the argument is the
+// rest of the line (a file name), and how the arguments become a command.
+struct CommandSpec {
+    const char* name;
+    size_t minArgs, maxArgs;
+    bool fileArgument;
+    ParseFn parse;
+};
+
+const CommandSpec kCommands[] = {
+    {"wait", 1, 1, false,
+     [](Parse& p) -> std::optional<std::string> {
+         double s = 0;
+         if (auto e = numbers(p, &s, 1)) return e;
+         if (s < 0 || s > Script::kMaxWait) return std::string("wait needs a time from 0 to 10000000 seconds");
+         p.command.kind = ScriptCommand::Wait;
+         p.command.frames = std::max(1L, std::lround(s / kFrame));
+         return std::nullopt;
+     }},
+    {"down", 2, 2, false, [](Parse& p) { return touchAt(p, ScriptCommand::Touch, engine::TouchPhase::Began); }},
+    {"move", 2, 2, false, [](Parse& p) { return touchAt(p, ScriptCommand::Touch, engine::TouchPhase::Moved); }},
+    {"up", 2, 2, false, [](Parse& p) { return touchAt(p, ScriptCommand::Touch, engine::TouchPhase::Ended); }},
+    {"tap", 2, 2, false, [](Parse& p) { return touchAt(p, ScriptCommand::Tap, engine::TouchPhase::Began); }},
+    {"drag", 4, 5, false,
+     [](Parse& p) -> std::optional<std::string> {
+         double xy[4] = {0, 0, 0, 0};
+         if (auto e = numbers(p, xy, 4)) return e;
+         long n = 8;
+         if (p.args.size() == 5 && (!parseInt(p.args[4], n) || n < 1 || n > Script::kMaxDragMoves))
+             return "bad move count '" + p.args[4] + "' for drag (1 to 10000)";
+         auto& c = p.command;
+         c.kind = ScriptCommand::Drag;
+         c.x1 = xy[0], c.y1 = xy[1], c.x2 = xy[2], c.y2 = xy[3];
+         c.frames = n;
+         return std::nullopt;
+     }},
+    {"background", 0, 0, false,
+     [](Parse& p) {
+         auto fn = p.host.background;
+         return doing(p, [fn](std::string&) {
+             if (fn) fn();
+             return true;
+         });
+     }},
+    {"foreground", 0, 0, false,
+     [](Parse& p) {
+         auto fn = p.host.foreground;
+         return doing(p, [fn](std::string&) {
+             if (fn) fn();
+             return true;
+         });
+     }},
+    {"set-int", 2, 2, false,
+     [](Parse& p) -> std::optional<std::string> {
+         long v;
+         if (!parseInt(p.args[1], v)) return "bad integer '" + p.args[1] + "' for set-int";
+         std::string key = p.args[0];
+         return doing(p, [key, v](std::string&) {
+             engine::settings().setInt(key, static_cast<int32_t>(v));
+             return true;
+         });
+     }},
+    {"set-bool", 2, 2, false,
+     [](Parse& p) -> std::optional<std::string> {
+         if (p.args[1] != "true" && p.args[1] != "false")
+             return "set-bool takes true or false, got '" + p.args[1] + "'";
+         std::string key = p.args[0];
+         bool v = p.args[1] == "true";
+         return doing(p, [key, v](std::string&) {
+             engine::settings().setBool(key, v);
+             return true;
+         });
+     }},
+    {"play-level", 1, 2, false,
+     [](Parse& p) -> std::optional<std::string> {
+         long level, mask = 0;
+         if (!parseInt(p.args[0], level)) return "bad level '" + p.args[0] + "' for play-level";
+         // Beyond this the goal and the clock of a level leave their number range.
+         if (level < 1 || level > Script::kMaxLevel)
+             return "level " + p.args[0] + " for play-level is out of range (1 to 10000)";
+         if (p.args.size() == 2 && !parseInt(p.args[1], mask)) return "bad mask '" + p.args[1] + "' for play-level";
+         return doing(p, [level, mask](std::string&) {
+             startLevelNow(static_cast<int>(level), static_cast<int>(mask));
+             return true;
+         });
+     }},
+    {"dump", 1, 1, true,
+     [](Parse& p) {
+         std::string path = p.args[0];
+         return doing(p, [path](std::string& err) { return writeFileAtomically(path, makeDump(), err); });
+     }},
+    {"shot", 1, 1, true,
+     [](Parse& p) {
+         std::string path = p.args[0];
+         auto shot = p.host.shot;
+         return doing(p, [path, shot](std::string& err) {
+             if (!shot) {
+                 err = "shot is not available in this build";
+                 return false;
+             }
+             return replaceFile(path, shot, err);
+         });
+     }},
+    {"quit", 0, 0, false,
+     [](Parse& p) -> std::optional<std::string> {
+         p.command.kind = ScriptCommand::Quit;
+         return std::nullopt;
+     }},
+};
+
+// The parts of a command in the order they play: a touch, a run of frames,
+// an action, or the end of the session.
+struct Part {
+    enum Kind { Touch, Frames, Do, Quit } kind;
+    engine::TouchPhase phase = engine::TouchPhase::Began;
+    engine::Vec2 point;
+    long frames = 0;
+};
+
+engine::Vec2 at(double x, double y) {
+    return {static_cast<float>(x), static_cast<float>(y)};
+}
+
+// Part `i` of a command; empty past its last.
+std::optional<Part> partOf(const ScriptCommand& c, long i) {
+    using engine::TouchPhase;
+    switch (c.kind) {
+        case ScriptCommand::Wait:
+            if (i == 0) return Part{Part::Frames, TouchPhase::Began, {}, c.frames};
+            return std::nullopt;
+        case ScriptCommand::Touch:
+            if (i == 0) return Part{Part::Touch, c.phase, at(c.x1, c.y1), 0};
+            return std::nullopt;
+        case ScriptCommand::Tap:
+            // down, one frame, up
+            if (i == 0) return Part{Part::Touch, TouchPhase::Began, at(c.x1, c.y1), 0};
+            if (i == 1) return Part{Part::Frames, TouchPhase::Began, {}, 1};
+            if (i == 2) return Part{Part::Touch, TouchPhase::Ended, at(c.x1, c.y1), 0};
+            return std::nullopt;
+        case ScriptCommand::Drag: {
+            // down, then N times (a frame, a move), then a frame and up at the end point
+            long n = c.frames;
+            if (i == 0) return Part{Part::Touch, TouchPhase::Began, at(c.x1, c.y1), 0};
+            if (i <= 2 * n + 1 && i % 2 == 1) return Part{Part::Frames, TouchPhase::Began, {}, 1};
+            if (i <= 2 * n) {
+                double t = static_cast<double>(i / 2) / static_cast<double>(n);
+                return Part{Part::Touch, TouchPhase::Moved, at(c.x1 + (c.x2 - c.x1) * t, c.y1 + (c.y2 - c.y1) * t), 0};
+            }
+            if (i == 2 * n + 2) return Part{Part::Touch, TouchPhase::Ended, at(c.x2, c.y2), 0};
+            return std::nullopt;
+        }
+        case ScriptCommand::Do:
+            if (i == 0) return Part{Part::Do, TouchPhase::Began, {}, 0};
+            return std::nullopt;
+        case ScriptCommand::Quit:
+            if (i == 0) return Part{Part::Quit, TouchPhase::Began, {}, 0};
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<std::string> Script::addLine(const std::string& text, int line) {
-    auto w = words(text);
-    if (w.empty()) return std::nullopt;
-    const std::string& cmd = w[0];
-    auto fail = [&](const std::string& msg) { return "script:" + std::to_string(line) + ": " + msg; };
-    auto arity = [&](size_t lo, size_t hi) -> std::optional<std::string> {
-        size_t n = w.size() - 1;
-        if (n < lo || n > hi) {
-            std::string want = lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi);
-            return fail(cmd + " takes " + want + " argument" + (hi == 1 ? "" : "s") + ", got " + std::to_string(n));
-        }
-        return std::nullopt;
-    };
-    // Numbers at w[from..]; coordinates, seconds.
-    std::vector<double> nums;
-    auto numbers = [&](size_t from, size_t count) -> std::optional<std::string> {
-        for (size_t i = from; i < from + count && i < w.size(); ++i) {
-            double d;
-            if (!parseNumber(w[i], d)) return fail("bad number '" + w[i] + "' for " + cmd);
-            nums.push_back(d);
-        }
-        return std::nullopt;
-    };
-    auto touch = [&](engine::TouchPhase ph, double x, double y) {
-        ScriptStep s;
-        s.kind = ScriptStep::Touch;
-        s.phase = ph;
-        s.point = {static_cast<float>(x), static_cast<float>(y)};
-        s.line = line;
-        push(s);
-    };
-    auto frames = [&](long n) {
-        ScriptStep s;
-        s.kind = ScriptStep::Frames;
-        s.frames = n;
-        s.line = line;
-        push(s);
-    };
-    auto act = [&](std::function<bool(std::string&)> fn) {
-        ScriptStep s;
-        s.kind = ScriptStep::Do;
-        s.action = std::move(fn);
-        s.line = line;
-        push(s);
-    };
-    using engine::TouchPhase;
+    if (text.find('\0') != std::string::npos) return atLine(line, "the line holds a NUL byte");
+    std::string body = trimmed(withoutComment(text));
+    if (body.empty()) return std::nullopt;
+    size_t nameEnd = 0;
+    while (nameEnd < body.size() && !isSpace(body[nameEnd])) ++nameEnd;
+    std::string name = body.substr(0, nameEnd);
+    const CommandSpec* spec = nullptr;
+    for (const auto& c : kCommands)
+        if (name == c.name) spec = &c;
+    if (!spec) return atLine(line, "unknown command '" + name + "'");
 
-    if (cmd == "wait") {
-        if (auto e = arity(1, 1)) return e;
-        if (auto e = numbers(1, 1)) return e;
-        if (nums[0] < 0 || nums[0] > 1e7) return fail("wait needs a time from 0 to 10000000 seconds");
-        frames(std::max(1L, std::lround(nums[0] / kFrame)));
-    } else if (cmd == "down" || cmd == "move" || cmd == "up" || cmd == "tap") {
-        if (auto e = arity(2, 2)) return e;
-        if (auto e = numbers(1, 2)) return e;
-        if (cmd == "down") touch(TouchPhase::Began, nums[0], nums[1]);
-        if (cmd == "move") touch(TouchPhase::Moved, nums[0], nums[1]);
-        if (cmd == "up") touch(TouchPhase::Ended, nums[0], nums[1]);
-        if (cmd == "tap") {
-            touch(TouchPhase::Began, nums[0], nums[1]);
-            frames(1);
-            touch(TouchPhase::Ended, nums[0], nums[1]);
-        }
-    } else if (cmd == "drag") {
-        if (auto e = arity(4, 5)) return e;
-        if (auto e = numbers(1, 4)) return e;
-        long n = 8;
-        if (w.size() == 6 && (!parseInt(w[5], n) || n < 1 || n > 10000))
-            return fail("bad move count '" + w[5] + "' for drag (1 to 10000)");
-        touch(TouchPhase::Began, nums[0], nums[1]);
-        for (long i = 1; i <= n; ++i) {
-            frames(1);
-            double t = static_cast<double>(i) / static_cast<double>(n);
-            touch(TouchPhase::Moved, nums[0] + (nums[2] - nums[0]) * t, nums[1] + (nums[3] - nums[1]) * t);
-        }
-        frames(1);
-        touch(TouchPhase::Ended, nums[2], nums[3]);
-    } else if (cmd == "background" || cmd == "foreground") {
-        if (auto e = arity(0, 0)) return e;
-        auto fn = cmd == "background" ? host_.background : host_.foreground;
-        act([fn](std::string&) {
-            if (fn) fn();
-            return true;
-        });
-    } else if (cmd == "set-int") {
-        if (auto e = arity(2, 2)) return e;
-        long v;
-        if (!parseInt(w[2], v)) return fail("bad integer '" + w[2] + "' for set-int");
-        std::string key = w[1];
-        act([key, v](std::string&) {
-            engine::settings().setInt(key, static_cast<int32_t>(v));
-            return true;
-        });
-    } else if (cmd == "set-bool") {
-        if (auto e = arity(2, 2)) return e;
-        if (w[2] != "true" && w[2] != "false") return fail("set-bool takes true or false, got '" + w[2] + "'");
-        std::string key = w[1];
-        bool v = w[2] == "true";
-        act([key, v](std::string&) {
-            engine::settings().setBool(key, v);
-            return true;
-        });
-    } else if (cmd == "play-level") {
-        if (auto e = arity(1, 2)) return e;
-        long level, mask = 0;
-        if (!parseInt(w[1], level)) return fail("bad level '" + w[1] + "' for play-level");
-        if (w.size() == 3 && !parseInt(w[2], mask)) return fail("bad mask '" + w[2] + "' for play-level");
-        act([level, mask](std::string&) {
-            startLevelNow(static_cast<int>(level), static_cast<int>(mask));
-            return true;
-        });
-    } else if (cmd == "dump") {
-        if (auto e = arity(1, 1)) return e;
-        std::string path = w[1];
-        act([path, line](std::string& err) {
-            if (writeFileAtomically(path, makeDump(), err)) return true;
-            err = "script:" + std::to_string(line) + ": " + err;
-            return false;
-        });
-    } else if (cmd == "shot") {
-        if (auto e = arity(1, 1)) return e;
-        std::string path = w[1];
-        auto shot = host_.shot;
-        act([path, line, shot](std::string& err) {
-            if (!shot) {
-                err = "script:" + std::to_string(line) + ": shot is not available in this build";
-                return false;
-            }
-            if (shot(path, err)) return true;
-            err = "script:" + std::to_string(line) + ": " + err;
-            return false;
-        });
-    } else if (cmd == "quit") {
-        if (auto e = arity(0, 0)) return e;
-        ScriptStep s;
-        s.kind = ScriptStep::Quit;
-        s.line = line;
-        push(s);
+    ScriptCommand command;
+    command.line = line;
+    Parse p{name, {}, command, host_};
+    if (spec->fileArgument) {
+        std::string rest = trimmed(body.substr(nameEnd));
+        if (!rest.empty()) p.args.push_back(rest);
     } else {
-        return fail("unknown command '" + cmd + "'");
+        p.args = words(body.substr(nameEnd));
     }
+    size_t n = p.args.size();
+    if (n < spec->minArgs || n > spec->maxArgs) {
+        std::string want = spec->minArgs == spec->maxArgs
+                               ? std::to_string(spec->minArgs)
+                               : std::to_string(spec->minArgs) + " to " + std::to_string(spec->maxArgs);
+        return atLine(line, name + " takes " + want + " argument" + (spec->maxArgs == 1 ? "" : "s") + ", got " +
+                                std::to_string(n));
+    }
+    if (auto e = spec->parse(p)) return atLine(line, *e);
+    queue_.push_back(std::move(command));
     return std::nullopt;
 }
 
+void Script::feed(const std::string& text) {
+    input_ += text;
+}
+
+// Parses the next complete line of fed text into the queue.
+bool Script::parseNext(std::string& error) {
+    size_t nl = input_.find('\n');
+    if (nl == std::string::npos && !inputEnded_) return true;
+    std::string line = input_.substr(0, nl);
+    input_.erase(0, nl == std::string::npos ? input_.size() : nl + 1);
+    if (auto e = addLine(line, ++fedLines_)) {
+        error = *e;
+        return false;
+    }
+    return true;
+}
+
 bool Script::run(const std::function<void()>& frameFn, bool oneFrame, std::string& error) {
-    while (!steps_.empty()) {
-        ScriptStep& s = steps_.front();
-        switch (s.kind) {
-            case ScriptStep::Frames:
+    for (;;) {
+        while (queue_.empty() && !input_.empty()) {
+            size_t before = input_.size();
+            if (!parseNext(error)) return false;
+            if (input_.size() == before) break;  // half a line: wait for the rest
+        }
+        if (queue_.empty()) return true;
+        ScriptCommand& c = queue_.front();
+        std::optional<Part> part = partOf(c, c.step);
+        if (!part) {
+            queue_.pop_front();
+            continue;
+        }
+        auto next = [&] {
+            ++c.step;
+            c.framesLeft = -1;
+            c.until = -1;
+        };
+        switch (part->kind) {
+            case Part::Frames:
                 if (oneFrame) {
-                    // A window plays in real time: the wait lasts its game time,
-                    // however many frames the window runs meanwhile.
-                    // In the background no game time passes: count turns instead.
+                    // A window plays in real time: the frames last their game
+                    // time, however many frames the window runs meanwhile. In
+                    // the background no game time passes: count turns instead.
                     if (!engine::director().animating()) {
-                        if (--s.frames <= 0) steps_.pop_front();
+                        if (c.framesLeft < 0) c.framesLeft = part->frames;
+                        if (--c.framesLeft <= 0) next();
                         return true;
                     }
                     double now = engine::director().time();
-                    if (s.until < 0) s.until = now + static_cast<double>(s.frames) * kFrame - 1e-6;
-                    if (now >= s.until) {
-                        steps_.pop_front();
+                    if (c.until < 0) c.until = now + static_cast<double>(part->frames) * kFrame - 1e-6;
+                    if (now >= c.until) {
+                        next();
                         break;
                     }
                     return true;  // the caller runs this frame
                 }
-                for (long i = 0; i < s.frames; ++i) frameFn();
-                steps_.pop_front();
+                for (long i = 0; i < part->frames; ++i) frameFn();
+                next();
                 break;
-            case ScriptStep::Touch:
-                engine::director().touch(s.phase, s.point);
-                steps_.pop_front();
+            case Part::Touch:
+                engine::director().touch(part->phase, part->point);
+                next();
                 break;
-            case ScriptStep::Do: {
-                auto fn = std::move(s.action);
-                steps_.pop_front();
-                if (!fn(error)) return false;
+            case Part::Do: {
+                auto fn = std::move(c.action);
+                int line = c.line;
+                queue_.pop_front();
+                if (!fn(error)) {
+                    error = atLine(line, error);
+                    return false;
+                }
                 break;
             }
-            case ScriptStep::Quit:
-                steps_.clear();
+            case Part::Quit:
+                queue_.clear();
+                input_.clear();
                 return false;
         }
+    }
+}
+
+namespace {
+
+const char* kindOf(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISLNK(st.st_mode)) return "a symbolic link";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+    return "not a regular file";
+}
+
+// Empty when `path` is a regular file or nothing; else what it is.
+std::string notReplaceable(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+    return kindOf(st);
+}
+
+}  // namespace
+
+bool replaceFile(const std::string& path, const std::function<bool(int fd)>& write, std::string& error) {
+    auto refuse = [&](const std::string& why) {
+        error = "cannot write " + path + ": " + why;
+        return false;
+    };
+    if (path.empty() || path.back() == '/') return refuse("not a file name");
+    if (std::string what = notReplaceable(path); !what.empty()) return refuse("it is " + what + ", not a file");
+    size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string tmp = (dir == "/" ? "" : dir) + "/." + name + ".XXXXXX";
+    int fd = mkstemp(tmp.data());  // O_CREAT | O_EXCL: never someone else's file
+    if (fd < 0) return refuse(std::strerror(errno));
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    errno = 0;
+    bool ok = write(fd);
+    int writeErrno = errno;
+    if (close(fd) != 0) ok = false;
+    if (!ok) {
+        unlink(tmp.c_str());
+        return refuse(writeErrno ? std::strerror(writeErrno) : "the write failed");
+    }
+    // Checked again: something else may have appeared at the path meanwhile.
+    if (std::string what = notReplaceable(path); !what.empty()) {
+        unlink(tmp.c_str());
+        return refuse("it is " + what + ", not a file");
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        int e = errno;
+        unlink(tmp.c_str());
+        return refuse(std::strerror(e));
     }
     return true;
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error) {
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            error = "cannot write " + path + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return replaceFile(
+        path,
+        [&](int fd) {
+            errno = 0;
+            size_t done = 0;
+            while (done < text.size()) {
+                ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return false;
+                done += static_cast<size_t>(n);
+            }
+            return true;
+        },
+        error);
 }
 
 std::string makeDump() {

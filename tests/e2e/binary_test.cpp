@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,6 +105,140 @@ TEST_F(Binary, ARunThatEndsWithSettingsUnsavedSaysSoAndFails) {
     r = play("set-int RMB 5\nset-bool guan2 true\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
+}
+
+// What sits at a path, for checking that a refused target was left alone.
+std::string kindAt(const fs::path& p) {
+    auto st = fs::symlink_status(p);
+    switch (st.type()) {
+        case fs::file_type::regular:
+            return "file";
+        case fs::file_type::directory:
+            return "folder";
+        case fs::file_type::symlink:
+            return "link";
+        case fs::file_type::fifo:
+            return "fifo";
+        case fs::file_type::not_found:
+            return "nothing";
+        default:
+            return "other";
+    }
+}
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(Binary, DumpAndShotReplaceOnlyARegularFileOrNothing) {
+    struct Target {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* kind;
+    } targets[] = {
+        {"a FIFO", [](const fs::path& p) { mkfifo(p.c_str(), 0600); }, "a FIFO"},
+        {"a symbolic link",
+         [](const fs::path& p) {
+             writeFile(p.string() + ".real", "kept"), fs::create_symlink(p.string() + ".real", p);
+         },
+         "a symbolic link"},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "a folder"},
+    };
+    for (const char* command : {"dump", "shot"}) {
+        for (auto& t : targets) {
+            SCOPED_TRACE(std::string(command) + " over " + t.what);
+            fs::path out = dir / "out" / "target";
+            fs::remove_all(out.parent_path());
+            fs::create_directory(out.parent_path());
+            t.make(out);
+            std::string before = kindAt(out);
+            auto names = namesIn(out.parent_path());
+            Result r = play(std::string(command) + " " + out.string() + "\n");
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err, "script:1: cannot write " + out.string() + ": it is " + t.kind + ", not a file\n");
+            EXPECT_EQ(kindAt(out), before);
+            EXPECT_EQ(namesIn(out.parent_path()), names);  // no temporary file left either
+        }
+        // A regular file is replaced; a file named like the old temporary name is not touched.
+        SCOPED_TRACE(command);
+        fs::path out = dir / "out" / "target";
+        fs::remove_all(out.parent_path());
+        fs::create_directory(out.parent_path());
+        writeFile(out, "old");
+        writeFile(out.string() + ".tmp", "someone's file");
+        writeFile(out.string() + ".part", "someone else's");
+        Result r = play(std::string(command) + " " + out.string() + "\n");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(contentsOf(out), "old");
+        EXPECT_EQ(contentsOf(out.string() + ".tmp"), "someone's file");
+        EXPECT_EQ(contentsOf(out.string() + ".part"), "someone else's");
+        EXPECT_EQ(namesIn(out.parent_path()), (std::vector<std::string>{"target", "target.part", "target.tmp"}));
+    }
+}
+
+TEST_F(Binary, FileNamesAreTheRestOfTheLineAndNothingIsCutShort) {
+    fs::create_directory(dir / "with space");
+    Result r = play("dump " + (dir / "a#b.json").string() + "\n" +  // '#' inside a name
+                    "dump   " + (dir / "with space" / "c d.json").string() + "   # a comment\n" + "shot " +
+                    (dir / "e#f.png").string() + "\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(JsonValue::parse(contentsOf(dir / "a#b.json"))["scene"].s, "HelloWorld");
+    EXPECT_FALSE(fs::exists(dir / "a"));
+    EXPECT_EQ(JsonValue::parse(contentsOf(dir / "with space" / "c d.json"))["scene"].s, "HelloWorld");
+    EXPECT_EQ(contentsOf(dir / "e#f.png").substr(1, 3), "PNG");
+
+    // A NUL in a line is an error, not a shorter name.
+    r = play("dump " + (dir / "g").string() + std::string(1, '\0') + ".json\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "script:1: the line holds a NUL byte\n");
+    EXPECT_FALSE(fs::exists(dir / "g"));
+
+    // A folder given as the script is a command-line error, not an empty session.
+    r = run({"--headless", "--settings", settings, "--script", dir.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "sweetlink: script " + dir.string() + " is a folder, not a file\n");
+}
+
+TEST_F(Binary, CommandsRunAsTheyAreReadWhateverTheScriptsLength) {
+    // Thousands of the longest drags after quit once needed gigabytes before the first command ran.
+    std::string script = "quit\n";
+    for (int i = 0; i < 3000; ++i) script += "drag 10 10 470 790 10000\n";
+    Result r = play(script);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // Lines before a bad one have run when it is found.
+    r = play("set-int RMB 7\ndump " + (dir / "before.json").string() + "\nwait 1\njump\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "script:4: unknown command 'jump'\n");
+    EXPECT_EQ(JsonValue::parse(contentsOf(dir / "before.json"))["settings"]["RMB"].integer(), 7);
+}
+
+TEST_F(Binary, ExtremeLevelsAndClocksAreRefusedInOneLine) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string script, err;
+    } cases[] = {
+        // The goal formula overflowed here (the sanitizer build aborted).
+        {{}, "play-level 100000000\n", "script:1: level 100000000 for play-level is out of range (1 to 10000)\n"},
+        {{"--time", "9223372036854775807"},
+         "wait 1\n",
+         "sweetlink: bad time '9223372036854775807' (whole seconds since the epoch, 0 to 253402300799)\n"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        Result r = play(c.script, c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.err);
+    }
+    // The ends of the ranges play.
+    Result r = play("play-level 10000\nwait 2\ndump " + (dir / "top.json").string() + "\n", {"--time", "253402300799"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    JsonValue d = JsonValue::parse(contentsOf(dir / "top.json"));
+    EXPECT_EQ(d["scene"].s, "Games");
+    EXPECT_EQ(d["board"]["goalScore"].integer(), 500 + 400 * 10000);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "json_value.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -42,6 +43,7 @@ struct Parser {
                 } else
                     out += c;
             } else {
+                if (static_cast<unsigned char>(t[i]) < 0x20) fail("raw control character in a string");
                 out += t[i++];
             }
         }
@@ -114,7 +116,27 @@ struct Parser {
 };
 }  // namespace
 
+bool JsonValue::validUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        if (extra < 0 || i + static_cast<size_t>(extra) >= text.size() + (extra == 0 ? 1 : 0)) return false;
+        uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            auto d = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        static const uint32_t least[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
+
 JsonValue JsonValue::parse(const std::string& text) {
+    // JSON text is UTF-8.
+    if (!validUtf8(text)) throw std::runtime_error("bad JSON: not valid UTF-8");
     Parser p{text};
     JsonValue v = p.value();
     p.ws();

@@ -25,5 +25,6 @@ struct JsonValue {
     double num() const { return n; }
     int integer() const { return static_cast<int>(n); }
 
-    static JsonValue parse(const std::string& text);  // throws on bad JSON
+    static JsonValue parse(const std::string& text);  // throws on bad JSON, including text not valid UTF-8
+    static bool validUtf8(const std::string& text);
 };

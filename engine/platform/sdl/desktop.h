@@ -57,6 +57,8 @@ public:
     void render(Director& director);
     // The last frame as a PNG of the window's size.
     bool savePng(const std::string& path);
+    // The same, written to an open file descriptor (left open).
+    bool savePng(int fd);
     // The pixel at window point (x, y), origin at the lower left as in the
     // engine. Outside the frame: all zero.
     Pixel pixel(int x, int y) const;

@@ -314,7 +314,7 @@ int WindowLoop::run() {
             exposed_ = false;
             drawMs = millis(Clock::now() - stepped);
         }
-        stats_.addFrame(millis(stepped - frameStart), drawMs);
+        if (!options_.statsFile.empty()) stats_.addFrame(millis(stepped - frameStart), drawMs);
 
         // Pacing: the next frame at the frame interval while anything moves
         // (or a script plays); otherwise sleep until an event or the next timer.
