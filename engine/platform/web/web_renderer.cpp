@@ -1,0 +1,386 @@
+#include "engine/platform/web/web_renderer.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/services.h"
+
+// The page's half (platform.js) decodes images and draws text; these upload
+// the result into a texture made here.
+// clang-format off
+EM_JS(int, sl_js_upload_image, (GLuint texture, const char* url), {
+    return Module.web.uploadImage(texture, UTF8ToString(url));
+});
+EM_JS(void, sl_js_raster_text, (GLuint texture, const char* text, const char* font, float px, int align,
+                                int* width, int* height), {
+    const size = Module.web.rasterText(texture, UTF8ToString(text), UTF8ToString(font), px, align);
+    HEAP32[width >> 2] = size[0];
+    HEAP32[height >> 2] = size[1];
+});
+// clang-format on
+
+namespace engine::web {
+
+namespace {
+
+// Text not drawn for this many frames is let go.
+constexpr long kTextKeepFrames = 600;
+// Fade-down tiles are about this many points square; a wave this many rows
+// tall runs down the screen.
+constexpr float kTilePoints = 40;
+constexpr float kWaveRows = 4;
+constexpr size_t kMaxQuads = 4096;
+
+// GLSL ES 1.00 runs on WebGL 2 and 1 alike.
+const char* kVertexShader = R"(
+attribute vec2 aPos;
+attribute vec2 aUv;
+attribute vec4 aColor;
+uniform vec2 uScale;
+varying vec2 vUv;
+varying vec4 vColor;
+void main() {
+    gl_Position = vec4(aPos * uScale + vec2(-1.0, 1.0), 0.0, 1.0);
+    vUv = aUv;
+    vColor = aColor;
+}
+)";
+const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D uTex;
+varying vec2 vUv;
+varying vec4 vColor;
+void main() {
+    gl_FragColor = texture2D(uTex, vUv) * vColor;
+}
+)";
+
+GLuint compile(GLenum kind, const char* source) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        std::fprintf(stderr, "sweetlink: shader does not compile: %s\n", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint newTexture() {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+}  // namespace
+
+WebRenderer::~WebRenderer() {
+    for (auto& [key, image] : images_)
+        if (image.texture) glDeleteTextures(1, &image.texture);
+    for (auto& [key, e] : texts_)
+        if (e.texture) glDeleteTextures(1, &e.texture);
+    if (scratchTex_) glDeleteTextures(1, &scratchTex_);
+    if (scratchFbo_) glDeleteFramebuffers(1, &scratchFbo_);
+    if (white_) glDeleteTextures(1, &white_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (program_) glDeleteProgram(program_);
+}
+
+bool WebRenderer::init() {
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader), fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) return false;
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        std::fprintf(stderr, "sweetlink: shaders do not link\n");
+        return false;
+    }
+    aPos_ = glGetAttribLocation(program_, "aPos");
+    aUv_ = glGetAttribLocation(program_, "aUv");
+    aColor_ = glGetAttribLocation(program_, "aColor");
+    uScale_ = glGetUniformLocation(program_, "uScale");
+    uTex_ = glGetUniformLocation(program_, "uTex");
+
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kMaxQuads * 4 * sizeof(Vertex)), nullptr, GL_DYNAMIC_DRAW);
+    std::vector<uint16_t> indices;
+    indices.reserve(kMaxQuads * 6);
+    for (size_t q = 0; q < kMaxQuads; ++q) {
+        auto b = static_cast<uint16_t>(q * 4);
+        for (uint16_t i : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<uint16_t>(b + i));
+    }
+    glGenBuffers(1, &ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
+                 GL_STATIC_DRAW);
+
+    // Colour fills are quads of one white texel.
+    white_ = newTexture();
+    const uint8_t px[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+
+    glUseProgram(program_);
+    glUniform1i(uTex_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glEnableVertexAttribArray(static_cast<GLuint>(aPos_));
+    glEnableVertexAttribArray(static_cast<GLuint>(aUv_));
+    glEnableVertexAttribArray(static_cast<GLuint>(aColor_));
+    glVertexAttribPointer(static_cast<GLuint>(aPos_), 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(static_cast<GLuint>(aUv_), 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(static_cast<GLuint>(aColor_), 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    vertices_.reserve(kMaxQuads * 4);
+    ready_ = true;
+    return true;
+}
+
+void WebRenderer::beginFrame(Size points, int pixelWidth, int pixelHeight) {
+    ++frame_;
+    frameQuads_ = frameCalls_ = 0;
+    pending_ = 0;
+    points_ = points;
+    outW_ = pixelWidth, outH_ = pixelHeight;
+    fit_ = fitView(points, static_cast<float>(outW_), static_cast<float>(outH_));
+    setTarget(0);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // Whatever a scene draws beyond its view stays out of the bars.
+    int left = static_cast<int>(std::lround(fit_.left)), top = static_cast<int>(std::lround(fit_.top));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, top, outW_ - 2 * left, outH_ - 2 * top);
+}
+
+void WebRenderer::setTarget(GLuint framebuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, outW_, outH_);
+    // Vertices are in drawing-buffer pixels, origin top left.
+    glUniform2f(uScale_, outW_ > 0 ? 2.0f / static_cast<float>(outW_) : 1,
+                outH_ > 0 ? -2.0f / static_cast<float>(outH_) : 1);
+}
+
+void WebRenderer::endFrame() {
+    flush();
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.usedFrame > kTextKeepFrames) {
+            if (it->second.texture) glDeleteTextures(1, &it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void WebRenderer::drawFrame(Director& director, int pixelWidth, int pixelHeight) {
+    if (!ready_) return;
+    beginFrame(director.windowSize(), pixelWidth, pixelHeight);
+    director.draw(*this);
+    endFrame();
+}
+
+void WebRenderer::flush() {
+    if (vertices_.empty()) return;
+    glBindTexture(GL_TEXTURE_2D, batchTexture_);
+    if (batchBlend_ == Blend::Additive)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+    ++frameCalls_;
+    vertices_.clear();
+}
+
+void WebRenderer::pushQuad(GLuint texture, const Vec2 (&corners)[4], const float (&uv)[4][2], Tint tint, Blend blend) {
+    if (tint.alpha == 0) return;
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    for (const Vec2& c : corners) {
+        minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+    }
+    if (maxX < 0 || maxY < 0 || minX > static_cast<float>(outW_) || minY > static_cast<float>(outH_)) return;
+    if (texture != batchTexture_ || blend != batchBlend_ || vertices_.size() >= kMaxQuads * 4) {
+        flush();
+        batchTexture_ = texture, batchBlend_ = blend;
+    }
+    for (int i = 0; i < 4; ++i)
+        vertices_.push_back(
+            {corners[i].x, corners[i].y, uv[i][0], uv[i][1], tint.color.r, tint.color.g, tint.color.b, tint.alpha});
+    ++frameQuads_;
+}
+
+void WebRenderer::quad(GLuint texture, int texW, int texH, const Rect& src, Size size, const Affine& toWorld, Tint tint,
+                       Blend blend) {
+    float u0 = 0, u1 = 1, vTop = 0, vBottom = 1;
+    if (texW > 0 && texH > 0) {
+        u0 = src.x / static_cast<float>(texW);
+        u1 = (src.x + src.width) / static_cast<float>(texW);
+        vTop = src.y / static_cast<float>(texH);
+        vBottom = (src.y + src.height) / static_cast<float>(texH);
+    }
+    // Local y grows upwards, texture rows downwards.
+    const Vec2 corners[4] = {fit_.toWindow(toWorld.apply({0, 0})), fit_.toWindow(toWorld.apply({size.width, 0})),
+                             fit_.toWindow(toWorld.apply({size.width, size.height})),
+                             fit_.toWindow(toWorld.apply({0, size.height}))};
+    const float uv[4][2] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+    pushQuad(texture, corners, uv, tint, blend);
+}
+
+WebRenderer::Image& WebRenderer::imageFor(const Texture& texture) {
+    Image& image = images_[&texture];
+    if (image.state != 0) return image;
+    if (!image.texture) image.texture = newTexture();
+    int got = sl_js_upload_image(image.texture, texture.file.c_str());
+    if (got > 0) {
+        image.state = 1;
+    } else if (got < 0) {
+        image.state = -1;  // the page reported it once
+        glDeleteTextures(1, &image.texture);
+        image.texture = 0;
+    } else {
+        ++pending_;
+    }
+    return image;
+}
+
+void WebRenderer::drawImage(const Texture& texture, const Rect& src, Size size, const Affine& toWorld, Tint tint,
+                            Blend blend) {
+    if (!ready_) return;
+    const Image& image = imageFor(texture);
+    if (image.state != 1) return;
+    quad(image.texture, texture.width, texture.height, src, size, toWorld, tint, blend);
+}
+
+void WebRenderer::fillRect(Size size, const Affine& toWorld, Tint tint) {
+    if (!ready_) return;
+    quad(white_, 0, 0, {}, size, toWorld, tint, Blend::Normal);
+}
+
+void WebRenderer::rasterise(const TextLabel& label, TextEntry& e) {
+    ++rasterCount_;
+    e.text = label.text(), e.font = label.font(), e.size = label.fontSize(), e.revision = label.revision();
+    e.align = label.align();
+    e.scale = fit_.scale;
+    if (!e.texture) e.texture = newTexture();
+    float px = std::max(1.0f, std::round(e.size * e.scale));
+    int align = e.align == TextAlign::Left ? 0 : e.align == TextAlign::Right ? 2 : 1;
+    sl_js_raster_text(e.texture, e.text.c_str(), e.font.c_str(), px, align, &e.width, &e.height);
+}
+
+void WebRenderer::drawText(const TextLabel& label, const Affine& toWorld, Tint tint) {
+    if (!ready_) return;
+    TextEntry& e = texts_[&label];
+    if (e.revision != label.revision() || e.text != label.text() || e.font != label.font() ||
+        e.size != label.fontSize() || e.align != label.align() || e.scale != fit_.scale)
+        rasterise(label, e);
+    e.usedFrame = frame_;
+    if (e.width <= 0 || e.height <= 0) return;
+    quad(e.texture, e.width, e.height, {0, 0, static_cast<float>(e.width), static_cast<float>(e.height)},
+         label.contentSize(), toWorld, tint, Blend::Normal);
+}
+
+bool WebRenderer::ensureScratch() {
+    if (scratchFbo_ && scratchW_ == outW_ && scratchH_ == outH_) return true;
+    if (!scratchTex_) scratchTex_ = newTexture();
+    glBindTexture(GL_TEXTURE_2D, scratchTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, outW_, outH_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (!scratchFbo_) glGenFramebuffers(1, &scratchFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, scratchFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scratchTex_, 0);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    batchTexture_ = 0;  // the texture binding changed under the batch
+    scratchW_ = outW_, scratchH_ = outH_;
+    if (!ok) {
+        glDeleteFramebuffers(1, &scratchFbo_);
+        scratchFbo_ = 0;
+    }
+    return ok;
+}
+
+void WebRenderer::drawTransition(bool fadeDown, float progress, const std::function<void()>& drawOld,
+                                 const std::function<void()>& drawNew) {
+    progress = std::clamp(progress, 0.0f, 1.0f);
+    flush();
+    if (outW_ <= 0 || outH_ <= 0 || !ensureScratch()) {
+        Renderer::drawTransition(fadeDown, progress, drawOld, drawNew);
+        return;
+    }
+    // The scene underneath goes straight to the frame; the one on top is
+    // drawn whole into the target and laid over it.
+    (fadeDown ? drawNew : drawOld)();
+    flush();
+    setTarget(scratchFbo_);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    (fadeDown ? drawOld : drawNew)();
+    flush();
+    setTarget(0);
+
+    // Pixels of the drawing buffer, origin top left; the target's rows run
+    // from the bottom up, so a pixel row y is at v = 1 - y / height.
+    const float W = static_cast<float>(outW_), H = static_cast<float>(outH_);
+    auto tile = [&](float x0, float y0, float x1, float y1, float keep, uint8_t alpha) {
+        float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, hw = (x1 - x0) / 2 * keep, hh = (y1 - y0) / 2 * keep;
+        const Vec2 corners[4] = {{cx - hw, cy + hh}, {cx + hw, cy + hh}, {cx + hw, cy - hh}, {cx - hw, cy - hh}};
+        const float u0 = x0 / W, u1 = x1 / W, vTop = 1 - y0 / H, vBottom = 1 - y1 / H;
+        const float uv[4][2] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+        pushQuad(scratchTex_, corners, uv, {{255, 255, 255}, alpha}, Blend::Normal);
+    };
+    if (!fadeDown) {
+        // Cross-fade: the new scene over the opaque old one at the progress.
+        tile(0, 0, W, H, 1, static_cast<uint8_t>(std::lround(progress * 255)));
+        flush();
+        return;
+    }
+    // Fade-down: the old scene in tiles that shrink away as a wave runs from
+    // the top row to the bottom, uncovering the new scene. The tiles cover
+    // the view only, whatever bars are beside it.
+    float viewX = std::round(fit_.left), viewY = std::round(fit_.top);
+    float viewW = W - 2 * viewX, viewH = H - 2 * viewY;
+    int cols = std::max(1, static_cast<int>(std::ceil(viewW / (kTilePoints * fit_.scale))));
+    int rows = std::max(1, static_cast<int>(std::ceil(viewH / (kTilePoints * fit_.scale))));
+    float front = progress * (static_cast<float>(rows) + kWaveRows);
+    for (int r = 0; r < rows; ++r) {
+        float gone = std::clamp((front - static_cast<float>(r)) / kWaveRows, 0.0f, 1.0f);
+        if (gone >= 1) continue;
+        float y0 = viewY + viewH * static_cast<float>(r) / static_cast<float>(rows);
+        float y1 = viewY + viewH * static_cast<float>(r + 1) / static_cast<float>(rows);
+        auto alpha = static_cast<uint8_t>(std::lround((1 - gone) * 255));
+        for (int c = 0; c < cols; ++c) {
+            float x0 = viewX + viewW * static_cast<float>(c) / static_cast<float>(cols);
+            float x1 = viewX + viewW * static_cast<float>(c + 1) / static_cast<float>(cols);
+            tile(x0, y0, x1, y1, 1 - gone, alpha);
+        }
+    }
+    flush();
+}
+
+}  // namespace engine::web

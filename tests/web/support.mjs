@@ -1,0 +1,167 @@
+// What the browser tests and the web benchmark share: the site served on
+// 127.0.0.1, Debian's Chromium driven by Playwright in a phone-like context,
+// real touches (taps through Playwright, drags through the DevTools
+// protocol), and the game's state read from window.sweetlink.dump().
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const repo = join(here, "..", "..");
+export { serve } from "../../web/serve.mjs";
+
+// The site folder: SWEETLINK_SITE, else the web build's.
+export const siteDir = () => process.env.SWEETLINK_SITE || join(repo, "build-web", "site");
+
+// Chromium from SWEETLINK_CHROMIUM, else the one on PATH.
+export function chromiumPath() {
+  if (process.env.SWEETLINK_CHROMIUM) return process.env.SWEETLINK_CHROMIUM;
+  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+    try {
+      const p = execFileSync("sh", ["-c", "command -v " + name], { encoding: "utf8" }).trim();
+      if (p && existsSync(p)) return p;
+    } catch { /* not this one */ }
+  }
+  throw new Error("no Chromium found on PATH (set SWEETLINK_CHROMIUM)");
+}
+
+export async function launch() {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    // No calls home: this machine's network is closed.
+    args: ["--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
+      "--disable-quic", "--disable-default-apps", "--mute-audio"],
+  });
+}
+
+export const phones = {
+  small: { width: 480, height: 800, dpr: 1 },
+  tall: { width: 390, height: 844, dpr: 3 },
+};
+
+export async function phoneContext(browser, phone = phones.small, extra = {}) {
+  return browser.newContext({
+    viewport: { width: phone.width, height: phone.height },
+    deviceScaleFactor: phone.dpr,
+    hasTouch: true,
+    isMobile: true,
+    ...extra,
+  });
+}
+
+// Opens the game and waits for its first drawn frame.
+export async function openGame(page, url) {
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  await page.goto(url);
+  await page.waitForFunction(() => window.sweetlink && window.sweetlink.dump && document.getElementById("loader").classList.contains("done"), null, { timeout: 60000 });
+  return errors;
+}
+
+export const dump = (page) => page.evaluate(() => window.sweetlink.dump());
+export const run = (page, text) => page.evaluate((t) => window.sweetlink.run(t), text);
+
+// Window points (origin lower left, as the engine's touches) to page
+// pixels, through the same fit the game draws with.
+export async function toPage(page, x, y) {
+  return page.evaluate(([x, y]) => {
+    const d = window.sweetlink.dump();
+    const c = document.getElementById("game").getBoundingClientRect();
+    const view = d.view || { width: d.tree.size ? d.tree.size[0] : c.width, height: d.tree.size ? d.tree.size[1] : c.height };
+    const s = Math.min(c.width / view.width, c.height / view.height);
+    const left = c.left + (c.width - view.width * s) / 2, top = c.top + (c.height - view.height * s) / 2;
+    return [left + x * s, top + (view.height - y) * s];
+  }, [x, y]);
+}
+
+export async function tap(page, x, y) {
+  const [px, py] = await toPage(page, x, y);
+  await page.touchscreen.tap(px, py);
+}
+
+// A finger drag through points in window points, one move per display frame.
+export async function drag(page, points, { steps = 6 } = {}) {
+  const cdp = await page.context().newCDPSession(page);
+  const at = [];
+  for (const [x, y] of points) at.push(await toPage(page, x, y));
+  const send = (type, p) => cdp.send("Input.dispatchTouchEvent", {
+    type, touchPoints: p ? [{ x: p[0], y: p[1], id: 1, radiusX: 4, radiusY: 4, force: 1 }] : [],
+  });
+  const frame = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+  await send("touchStart", at[0]);
+  await frame();
+  for (let i = 1; i < at.length; ++i) {
+    const [x0, y0] = at[i - 1], [x1, y1] = at[i];
+    for (let s = 1; s <= steps; ++s) {
+      await send("touchMove", [x0 + (x1 - x0) * s / steps, y0 + (y1 - y0) * s / steps]);
+      await frame();
+    }
+  }
+  await send("touchEnd", null);
+  await frame();
+  await cdp.detach();
+}
+
+// Finds the first node in the dump's tree that matches.
+export function find(node, pred) {
+  if (!node) return null;
+  if (pred(node)) return node;
+  for (const c of node.children || []) {
+    const f = find(c, pred);
+    if (f) return f;
+  }
+  return null;
+}
+
+export function centre(node) {
+  const [x0, y0, x1, y1] = node.world;
+  return [(x0 + x1) / 2, (y0 + y1) / 2];
+}
+
+// Mean colour of each cell of a cols x rows grid over a PNG, decoded by the
+// browser itself (no decoder needed here).
+export async function gridMeans(browser, png, cols, rows) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(async ([b64, cols, rows]) => {
+      const img = new Image();
+      img.src = "data:image/png;base64," + b64;
+      await img.decode();
+      const c = document.createElement("canvas");
+      c.width = img.naturalWidth;
+      c.height = img.naturalHeight;
+      const g = c.getContext("2d");
+      g.drawImage(img, 0, 0);
+      const px = g.getImageData(0, 0, c.width, c.height).data;
+      const out = [];
+      for (let r = 0; r < rows; ++r)
+        for (let q = 0; q < cols; ++q) {
+          const x0 = Math.floor(q * c.width / cols), x1 = Math.floor((q + 1) * c.width / cols);
+          const y0 = Math.floor(r * c.height / rows), y1 = Math.floor((r + 1) * c.height / rows);
+          const sum = [0, 0, 0];
+          for (let y = y0; y < y1; ++y)
+            for (let x = x0; x < x1; ++x) {
+              const i = (y * c.width + x) * 4;
+              sum[0] += px[i], sum[1] += px[i + 1], sum[2] += px[i + 2];
+            }
+          const n = (x1 - x0) * (y1 - y0);
+          out.push(sum.map((s) => s / n));
+        }
+      return { width: c.width, height: c.height, cells: out };
+    }, [Buffer.from(png).toString("base64"), cols, rows]);
+  } finally {
+    await page.close();
+  }
+}
+
+// Where test artifacts (shots) go: SWEETLINK_WEB_ARTIFACTS, else a folder
+// in the web build.
+export function artifactDir() {
+  const d = process.env.SWEETLINK_WEB_ARTIFACTS || join(repo, "build-web", "artifacts");
+  mkdirSync(d, { recursive: true });
+  return d;
+}

@@ -1,0 +1,87 @@
+// Packs the site: the page (page/), app.js and app.wasm, and the generated
+// asset folder, into one folder of static files. Writes files.json (every
+// file with its size, content hash and, for images, pixel size), the web
+// app manifest with the generated icons, and stamps the build's version (a
+// hash of all the content) into the page and the service worker.
+//
+//   node pack.mjs --app DIR --assets DIR --page DIR --out DIR [--note TEXT]
+import { createHash } from "node:crypto";
+import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { join, relative } from "node:path";
+
+const args = {};
+for (let i = 2; i < process.argv.length; i += 2) {
+  const k = process.argv[i];
+  if (!k.startsWith("--") || i + 1 >= process.argv.length) {
+    console.error("pack: usage: node pack.mjs --app DIR --assets DIR --page DIR --out DIR [--note TEXT]");
+    process.exit(2);
+  }
+  args[k.slice(2)] = process.argv[i + 1];
+}
+for (const k of ["app", "assets", "page", "out"]) {
+  if (!args[k]) {
+    console.error("pack: --" + k + " is missing");
+    process.exit(2);
+  }
+}
+
+const walk = (dir) => readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
+  e.isDirectory() ? walk(join(dir, e.name)) : [join(dir, e.name)]);
+const hash = (data) => createHash("sha256").update(data).digest("hex").slice(0, 16);
+
+const out = args.out;
+rmSync(out, { recursive: true, force: true });
+mkdirSync(out, { recursive: true });
+// The asset folder whole (the review sheet aside), the code, the page.
+cpSync(args.assets, join(out, "assets"), {
+  recursive: true,
+  filter: (src) => !src.endsWith("contact-sheet.png"),
+});
+for (const f of ["app.js", "app.wasm"]) cpSync(join(args.app, f), join(out, f));
+const templates = ["index.html", "sw.js"];
+for (const f of readdirSync(args.page)) if (!templates.includes(f)) cpSync(join(args.page, f), join(out, f));
+
+// The manifest, with the icons the asset generator made.
+const iconDir = join(out, "assets", "icons");
+let icons = [];
+try {
+  icons = readdirSync(iconDir)
+    .map((f) => /^sweetlink-(\d+)\.png$/.exec(f))
+    .filter(Boolean)
+    .map((m) => Number(m[1]))
+    .filter((n) => n >= 48)
+    .sort((a, b) => a - b)
+    .map((n) => ({ src: "assets/icons/sweetlink-" + n + ".png", sizes: n + "x" + n, type: "image/png", purpose: "any" }));
+} catch {
+  console.error("pack: warning: no icons in " + iconDir);
+}
+writeFileSync(join(out, "manifest.webmanifest"), JSON.stringify({
+  name: "Sweet Link",
+  short_name: "Sweet Link",
+  description: "Link candies of one colour before the clock runs out.",
+  start_url: "./",
+  scope: "./",
+  display: "fullscreen",
+  orientation: "portrait",
+  background_color: "#f8a5c2",
+  theme_color: "#f06292",
+  icons,
+}, null, 2) + "\n");
+
+const pngSize = (data) => data.length >= 24 && data.readUInt32BE(0) === 0x89504e47
+  ? { width: data.readUInt32BE(16), height: data.readUInt32BE(20) } : null;
+const entry = (path, data) => {
+  const e = { path, bytes: data.length, hash: hash(data) };
+  if (path.endsWith(".png")) Object.assign(e, pngSize(data) || {});
+  return e;
+};
+let files = walk(out).map((p) => relative(out, p).split("\\").join("/")).sort()
+  .map((p) => entry(p, readFileSync(join(out, p))));
+const templateText = Object.fromEntries(templates.map((t) => [t, readFileSync(join(args.page, t), "utf8")]));
+const version = hash(JSON.stringify({ files, templates: templateText, note: args.note || "" }));
+for (const t of templates) writeFileSync(join(out, t), templateText[t].split("__VERSION__").join(version));
+files.push(entry("index.html", readFileSync(join(out, "index.html"))));
+files.sort((a, b) => (a.path < b.path ? -1 : 1));
+writeFileSync(join(out, "files.json"), JSON.stringify({ version, note: args.note || "", files }, null, 1) + "\n");
+const total = files.reduce((n, f) => n + f.bytes, 0);
+console.log("pack: " + out + ": " + files.length + " files, " + (total / 1048576).toFixed(2) + " MiB, version " + version);
