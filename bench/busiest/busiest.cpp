@@ -3,16 +3,24 @@
 // through all 49 cells fires both beams and clears the whole board with 49
 // bursts and 49 pop-ups. Prints update and draw milliseconds per frame over
 // the clears (median, p99, worst) and the quads drawn in the busiest frame.
-//   busiest [--rounds N]
+// With --window the frames are drawn and presented in a real window with the
+// renderer SDL_RENDER_DRIVER names (so OpenGL is really OpenGL), the way the
+// game's window draws them; the renderer used is printed.
+//   busiest [--rounds N] [--window]
+#include <SDL.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/headless.h"
 #include "engine/platform/sdl/desktop.h"
+#include "engine/platform/sdl/sdl_renderer.h"
 #include "engine/render.h"
 #include "game/app/script_commands.h"
 #include "game/board/games.h"
@@ -51,8 +59,9 @@ Games* games() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* usage = "usage: busiest [--rounds N]\n";
+    const char* usage = "usage: busiest [--rounds N] [--window]\n";
     int rounds = 30;
+    bool window = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             std::fputs(usage, stdout);
@@ -60,6 +69,8 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (!std::strcmp(argv[i], "--window")) {
+            window = true;
         } else {
             std::fprintf(stderr, "busiest: unknown argument %s\n%s", argv[i], usage);
             return 2;
@@ -76,6 +87,32 @@ int main(int argc, char** argv) {
     startLevelNow(1, 0);
     rt.advance(2.2);
     engine::sdl::Offscreen screen({480, 800});
+    // The window, when asked for: created for OpenGL from the start when that is the renderer.
+    SDL_Window* win = nullptr;
+    SDL_Renderer* sdlRenderer = nullptr;
+    std::unique_ptr<engine::sdl::SdlRenderer> windowRenderer;
+    if (window) {
+        const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        const bool gl = hint && !std::strncmp(hint, "opengl", 6);
+        if (hint && !std::strcmp(hint, "software"))
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 ||
+            !(win = SDL_CreateWindow("busiest", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 480, 800,
+                                     SDL_WINDOW_SHOWN | (gl ? SDL_WINDOW_OPENGL : 0))) ||
+            !(sdlRenderer = SDL_CreateRenderer(win, -1, SDL_RENDERER_PRESENTVSYNC))) {
+            std::fprintf(stderr, "busiest: no window: %s\n", SDL_GetError());
+            return 1;
+        }
+        windowRenderer = std::make_unique<engine::sdl::SdlRenderer>(sdlRenderer);
+    }
+    auto draw1 = [&] {
+        if (!window) return screen.render(engine::director());
+        windowRenderer->drawFrame(engine::director());
+        SDL_RenderPresent(sdlRenderer);
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+    };
     std::vector<double> update, draw;
     long busiestQuads = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -97,7 +134,7 @@ int main(int argc, char** argv) {
             auto t0 = Clock::now();
             rt.frame();
             auto t1 = Clock::now();
-            screen.render(engine::director());
+            draw1();
             auto t2 = Clock::now();
             update.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             draw.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
@@ -110,11 +147,20 @@ int main(int argc, char** argv) {
         }
         rt.advance(1.0);
     }
+    std::string rendererName = "offscreen software";
+    if (window) {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(sdlRenderer, &info);
+        rendererName = info.name ? info.name : "?";
+    }
     std::printf(
-        "{\"program\":\"busiest\",\"frames\":%zu,\"quads\":%ld,"
+        "{\"program\":\"busiest\",\"renderer\":\"%s\",\"frames\":%zu,\"quads\":%ld,"
         "\"update_ms\":{\"median\":%.3f,\"p99\":%.3f,\"max\":%.3f},"
         "\"draw_ms\":{\"median\":%.3f,\"p99\":%.3f,\"max\":%.3f}}\n",
-        update.size(), busiestQuads, pct(update, 0.5), pct(update, 0.99), pct(update, 1), pct(draw, 0.5),
-        pct(draw, 0.99), pct(draw, 1));
+        rendererName.c_str(), update.size(), busiestQuads, pct(update, 0.5), pct(update, 0.99), pct(update, 1),
+        pct(draw, 0.5), pct(draw, 0.99), pct(draw, 1));
+    windowRenderer.reset();
+    if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
+    if (win) SDL_DestroyWindow(win);
     return 0;
 }

@@ -1,7 +1,11 @@
 // The floor for our figures: the least an SDL2 program can do to show 100
-// rotated textured quads at 60 frames a second. Prints one JSON line:
-// startup to first frame, draw milliseconds per frame, peak memory.
-//   floor [--seconds S] [--offscreen] [--quads N]
+// rotated textured quads (80 x 80 pixels each) at 60 frames a second. Prints
+// one JSON line: the wall clock of its first present (so that a launcher can
+// time it from exec like the game), draw milliseconds per frame, peak memory.
+// --area draws as many quads as cover that many pixels, to hold a screen of
+// the game against the same pixel area. With SDL_RENDER_DRIVER=opengl the
+// window is made for OpenGL from the start, as the game's is.
+//   floor [--seconds S] [--offscreen] [--quads N | --area PIXELS]
 #include <SDL.h>
 
 #include <algorithm>
@@ -43,10 +47,14 @@ int main(int argc, char** argv) {
             offscreen = true;
         else if (!std::strcmp(argv[i], "--quads") && i + 1 < argc)
             quads = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--area") && i + 1 < argc)
+            quads = std::max(1, static_cast<int>(std::lround(std::atof(argv[++i]) / (80.0 * 80.0))));
     }
     // The software renderer presents through X's framebuffer, not through OpenGL.
-    if (const char* d = SDL_GetHint(SDL_HINT_RENDER_DRIVER); d && !std::strcmp(d, "software"))
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (driver && !std::strcmp(driver, "software"))
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    const bool gl = driver && !std::strncmp(driver, "opengl", 6);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "floor: %s\n", SDL_GetError());
         return 1;
@@ -58,7 +66,8 @@ int main(int argc, char** argv) {
         surface = SDL_CreateRGBSurfaceWithFormat(0, 480, 800, 32, SDL_PIXELFORMAT_RGBA32);
         r = SDL_CreateSoftwareRenderer(surface);
     } else {
-        win = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 480, 800, SDL_WINDOW_SHOWN);
+        win = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 480, 800,
+                               SDL_WINDOW_SHOWN | (gl ? SDL_WINDOW_OPENGL : 0));
         r = SDL_CreateRenderer(win, -1, SDL_RENDERER_PRESENTVSYNC);
     }
     if (!r) {
@@ -78,7 +87,7 @@ int main(int argc, char** argv) {
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
 
     std::vector<double> drawMs;
-    double firstFrameMs = -1;
+    double firstFrameMs = -1, firstPresentUnixMs = -1;
     auto loopStart = Clock::now();
     const auto interval = std::chrono::microseconds(16667);
     auto next = Clock::now();
@@ -106,7 +115,11 @@ int main(int argc, char** argv) {
         if (!offscreen) SDL_RenderPresent(r);
         auto t1 = Clock::now();
         drawMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        if (firstFrameMs < 0) firstFrameMs = std::chrono::duration<double, std::milli>(t1 - start).count();
+        if (firstFrameMs < 0) {
+            firstFrameMs = std::chrono::duration<double, std::milli>(t1 - start).count();
+            firstPresentUnixMs =
+                std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+        }
         if (std::chrono::duration<double>(t1 - loopStart).count() >= seconds) break;
         next += interval;
         auto now = Clock::now();
@@ -118,10 +131,11 @@ int main(int argc, char** argv) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(r, &info);
     std::printf(
-        "{\"program\":\"floor\",\"renderer\":\"%s\",\"quads\":%d,\"frames\":%zu,\"first_frame_ms\":%.2f,"
+        "{\"program\":\"floor\",\"renderer\":\"%s\",\"quads\":%d,\"frames\":%zu,\"first_frame_ms\":%.2f,\"first_"
+        "present_unix_ms\":%.3f,"
         "\"draw_ms\":{\"median\":%.3f,\"p99\":%.3f,\"max\":%.3f},\"peak_rss_mib\":%.2f}\n",
-        info.name ? info.name : "?", quads, drawMs.size(), firstFrameMs, pct(drawMs, 0.5), pct(drawMs, 0.99),
-        pct(drawMs, 1.0), static_cast<double>(peakKiB()) / 1024.0);
+        info.name ? info.name : "?", quads, drawMs.size(), firstFrameMs, firstPresentUnixMs, pct(drawMs, 0.5),
+        pct(drawMs, 0.99), pct(drawMs, 1.0), static_cast<double>(peakKiB()) / 1024.0);
     SDL_DestroyTexture(tex);
     SDL_FreeSurface(img);
     SDL_DestroyRenderer(r);
