@@ -3,6 +3,7 @@
 // text with SDL2_ttf and fonts found through fontconfig, sound with SDL2_mixer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,16 +81,38 @@ std::unique_ptr<Audio> openMixerAudio();
 // Text measuring with the same fonts the renderer draws with.
 std::shared_ptr<TextMeasure> ttfTextMeasure();
 
-// Per-frame timings of a session, written as JSON at its end.
+// The spread of one figure over any number of frames in fixed memory: a
+// histogram of bins 1 % wide (from 0.1 microseconds to over half an hour),
+// each keeping its smallest and largest value, so that a percentile is exact
+// when its bin holds one distinct value and within 1 % otherwise.
+class Spread {
+public:
+    static constexpr int kBins = 2400;
+    void add(double value);
+    long count() const { return count_; }
+    double min() const { return count_ ? min_ : 0; }
+    double max() const { return count_ ? max_ : 0; }
+    // Nearest rank: the value at index round(p * (count - 1)) of the sorted values.
+    double percentile(double p) const;
+
+private:
+    long count_ = 0;
+    double min_ = 0, max_ = 0;
+    std::array<long, kBins> bins_{};
+    std::array<double, kBins> low_{}, high_{};
+};
+
+// Per-frame timings of a session, written as JSON at its end. Its size does
+// not grow with the frames; keep one only when statistics were asked for.
 class FrameStats {
 public:
     void addFrame(double updateMs, double drawMs);
-    long frames() const { return static_cast<long>(update_.size()); }
+    long frames() const { return update_.count(); }
     std::string json() const;
     bool writeJson(const std::string& path) const;
 
 private:
-    std::vector<double> update_, draw_;
+    Spread update_, draw_;
     long long firstFrameUnixMs_ = 0;
 };
 

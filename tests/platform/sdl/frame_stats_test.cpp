@@ -1,6 +1,7 @@
 // The --stats summary: frame count, update and draw spreads, peak memory.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -35,4 +36,35 @@ TEST(FrameStatsTest, EmptySessionIsStillValid) {
     JsonValue j = JsonValue::parse(stats.json());
     EXPECT_EQ(j["frames"].integer(), 0);
     EXPECT_DOUBLE_EQ(j["draw_ms"]["p99"].num(), 0);
+}
+
+namespace {
+long peakResidentKiB() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+}  // namespace
+
+TEST(FrameStatsTest, MillionsOfFramesCostNoMemoryAndKeepTheirPercentiles) {
+    // Two numbers kept for every frame once grew a window left open by 80 MiB a day.
+    engine::sdl::FrameStats stats;
+    long before = peakResidentKiB();
+    constexpr long kFrames = 6'000'000;
+    uint64_t dice = 12345;
+    for (long i = 0; i < kFrames; ++i) {
+        dice = dice * 6364136223846793005ULL + 1442695040888963407ULL;
+        double u = static_cast<double>(dice >> 11) / 9007199254740992.0;  // [0, 1)
+        stats.addFrame(20 * u, i % 600 == 0 ? 16.0 : 0.0);  // update uniform on [0, 20) ms; a draw now and then
+    }
+    EXPECT_LT(peakResidentKiB() - before, 4096);
+    JsonValue j = JsonValue::parse(stats.json());
+    EXPECT_EQ(j["frames"].num(), kFrames);
+    EXPECT_NEAR(j["update_ms"]["median"].num(), 10, 0.1);
+    EXPECT_NEAR(j["update_ms"]["p99"].num(), 19.8, 0.2);
+    EXPECT_NEAR(j["update_ms"]["max"].num(), 20, 0.001);
+    EXPECT_DOUBLE_EQ(j["draw_ms"]["median"].num(), 0);
+    EXPECT_DOUBLE_EQ(j["draw_ms"]["max"].num(), 16);
 }
