@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/particles.h"
 #include "engine/render.h"
 
 namespace engine {
@@ -103,7 +102,7 @@ void Director::step(double dt) {
     for (Node* n : nodes) n->stepActions(dt, frame_);
     for (Node* n : nodes) n->stepTimers(dt, frame_);
     for (Node* n : nodes)
-        if (auto* e = dynamic_cast<GlowEmitter*>(n); e && e->running()) e->simulate(dt);
+        if (n->simulates() && n->running()) n->simulate(dt);
 
     bool transitionRan = outgoing_ != nullptr;
     if (outgoing_) {
@@ -143,7 +142,7 @@ std::optional<double> Director::nextWakeIn() const {
     std::optional<double> soonest;
     for (Node* n : nodes) {
         if (n->hasLiveness()) return 0.0;
-        if (auto* e = dynamic_cast<GlowEmitter*>(n); e && e->running()) return 0.0;
+        if (n->simulates() && n->running()) return 0.0;
         if (auto due = n->nextTimerDue(); due && (!soonest || *due < *soonest)) soonest = due;
     }
     return soonest;

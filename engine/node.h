@@ -129,8 +129,6 @@ public:
     void unschedule(const std::string& name);
     bool isScheduled(const std::string& name) const;
     void unscheduleAll();
-    // Seconds until the soonest timer of this node fires.
-    std::optional<double> nextTimerDue() const;
 
     // ---- touch ----
     void setTouchHandlers(TouchHandlers handlers);
@@ -148,21 +146,9 @@ public:
     virtual const char* typeName() const { return "node"; }
     virtual const char* className() const { return nullptr; }
 
-    // Called by the director once per frame on every active node.
-    void stepActions(double dt, long frame);
-    void stepTimers(double dt, long frame);
-    bool hasLiveness() const;
-
     // A token that dies with the node, for Handle.
     const std::shared_ptr<char>& lifeToken() const { return life_; }
 
-    // Destroys nodes removed since the last call. The director calls it at a
-    // safe point of the frame, when no callback of theirs is running.
-    static void releaseRemoved();
-    // Hands a node that is out of the tree to the end-of-frame release.
-    static void releaseLater(std::unique_ptr<Node> node);
-    // Counts every change that affects a drawn frame.
-    static long changeCount();
     // Timer calls refused because their node had left the running tree
     // (should stay 0: removal ends a node's timers).
     static long strayTimerCount();
@@ -170,9 +156,30 @@ public:
 protected:
     // Anything that changes how a frame looks calls this.
     static void markChanged();
+    // A node that changes by itself every frame (a particle emitter) says so
+    // and advances in simulate; the director calls it on every running node
+    // that simulates, after actions and timers.
+    virtual bool simulates() const { return false; }
+    virtual void simulate(double) {}
 
 private:
+    // ---- the director's side of the node: the frame loop and removal ----
     friend class Director;
+    // Once per frame on every active node.
+    void stepActions(double dt, long frame);
+    void stepTimers(double dt, long frame);
+    // Something of the node animates by itself (a running action).
+    bool hasLiveness() const;
+    // Seconds until the soonest timer of this node fires.
+    std::optional<double> nextTimerDue() const;
+    // Destroys nodes removed since the last call. The director calls it at a
+    // safe point of the frame, when no callback of theirs is running.
+    static void releaseRemoved();
+    // Hands a node that is out of the tree to the end-of-frame release.
+    static void releaseLater(std::unique_ptr<Node> node);
+    // Counts every change that affects a drawn frame.
+    static long changeCount();
+
     void attach(std::unique_ptr<Node> child, int z, int tag);
     std::unique_ptr<Node> detach(Node* child);
     void cleanup();

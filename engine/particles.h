@@ -21,8 +21,6 @@ public:
     const std::string& image() const { return texture_->path; }
     int liveParticles() const { return static_cast<int>(particles_.size()); }
 
-    // Advances the simulation; the director calls it every frame.
-    void simulate(double dt);
     void draw(Renderer& renderer, const Affine& toWorld) override;
     const char* typeName() const override { return "particles"; }
 
@@ -30,6 +28,11 @@ public:
         Vec2 pos, velocity;
         float size, life, age;
     };
+
+protected:
+    // Advances the particles; the director calls it every frame.
+    bool simulates() const override { return true; }
+    void simulate(double dt) override;
 
 private:
     float random01();

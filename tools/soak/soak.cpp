@@ -135,7 +135,10 @@ public:
     std::string checkSettings() {
         for (auto& [k, v] : engine::settings().all()) {
             bool isBool = v.type == engine::SettingValue::Bool;
-            auto bad = [&] { return "stored " + k + " = " + std::to_string(v.value) + " is not valid"; };
+            // (Copies: clang 14 lambdas cannot capture structured bindings.)
+            auto bad = [key = k, value = v.value] {
+                return "stored " + key + " = " + std::to_string(value) + " is not valid";
+            };
             if (k == stored::kEffects || k == stored::kLoop ||
                 (k.rfind(stored::kLevelOpenPrefix, 0) == 0 && k.size() > 4 && isdigit(k[4]))) {
                 if (!isBool) return bad();
