@@ -1,5 +1,7 @@
 // The five candies, their striped and rainbow specials, the link bubble,
 // the clearing burst, the beam glows and the bitmap digits.
+#include <pango/pangocairo.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -286,42 +288,64 @@ void paintNumberStrip(const Image& img) {
     // ":120" reads "+120" on the gain pop-ups.
     const char glyphs[] = "./0123456789+";
     const double cell = 26, h = 34;
+    // Numbers are laid out one cell per glyph, so each digit fills its cell:
+    // bold digits stretched until neighbouring outlines almost touch, their
+    // ink filling the height. The "1" comes from a monospaced face, whose
+    // "1" has a foot and a flag and so is as wide as the others.
+    const double outline = 2.0, air = 0.5;
+    const double inkW = cell - 2 * (outline + air), inkH = h - 2 * (outline + air);
     Pen cr(img);
-    TextStyle st;
-    st.family = "Liberation Sans";
-    st.outlineWidth = 2.4;
-    // The largest size whose widest digit, outline included, keeps a pixel
-    // of air on each side of its cell.
-    st.px = 40;
-    for (;;) {
-        double widest = 0, tallest = 0;
-        for (const char* g : {"0", "4", "8", "+"}) {
-            TextBox b = measureText(cr, g, st);
-            widest = std::max(widest, b.w);
-            tallest = std::max(tallest, b.h);
-        }
-        if (widest + 2 * st.outlineWidth <= cell - 3 && tallest + 2 * st.outlineWidth <= h - 2) break;
-        st.px -= 0.5;
-    }
-    st.outline = hex(0x5a1a08);
-    st.top = hex(0xffffff);
-    st.bottom = hex(0xffc928);
-    st.shadow = 0;
-    // One baseline for every cell: the digits' ink is centred in the cell.
-    TextBox zero = measureText(cr, "0", st);
-    const double baselineShift = h / 2 - (zero.y + zero.h / 2);
+    auto layoutFor = [&](char g) {
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        PangoFontDescription* fd =
+            pango_font_description_from_string(g == '1' ? "Liberation Mono Bold" : "Liberation Sans Bold");
+        pango_font_description_set_absolute_size(fd, 40 * PANGO_SCALE);
+        pango_layout_set_font_description(layout, fd);
+        pango_font_description_free(fd);
+        pango_layout_set_text(layout, std::string(1, g).c_str(), -1);
+        return layout;
+    };
+    auto inkOf = [&](char g) {
+        PangoLayout* layout = layoutFor(g);
+        PangoRectangle ink;
+        pango_layout_get_pixel_extents(layout, &ink, nullptr);
+        g_object_unref(layout);
+        return ink;
+    };
+    double widest = 0;
+    for (char g : {'0', '2', '4', '8', '+'}) widest = std::max(widest, static_cast<double>(inkOf(g).width));
+    const PangoRectangle zero = inkOf('0');
     for (int i = 0; i < 13; ++i) {
-        std::string g(1, glyphs[i]);
-        TextBox box = measureText(cr, g, st);
+        const char g = glyphs[i];
+        PangoLayout* layout = layoutFor(g);
+        PangoRectangle ink;
+        pango_layout_get_pixel_extents(layout, &ink, nullptr);
+        // Digits and the slash fill the height; the point and the plus keep
+        // their size and place against the digits.
+        const bool tall = g == '/' || (g >= '0' && g <= '9');
+        const double sx = g == '1' ? inkW / ink.width : inkW / widest;
+        const double sy = tall ? inkH / ink.height : inkH / zero.height;
+        const double cy = tall ? ink.y + ink.height / 2.0 : zero.y + zero.height / 2.0;
         const double cx = i * cell + cell / 2;
         cairo_save(cr);
-        cairo_rectangle(cr, i * cell + 1, 0, cell - 2, h);
+        cairo_rectangle(cr, i * cell, 0, cell, h);
         cairo_clip(cr);
-        TextStyle left = st;
-        left.alignLeft = true;
-        // drawTextLeft centres vertically on the ink; place by the shared baseline instead.
-        drawTextLeft(cr, g, cx - box.w / 2, baselineShift + box.y + box.h / 2, left);
+        // The path is made stretched; the outline is stroked unstretched, so
+        // it is as thick across as down.
+        cairo_save(cr);
+        cairo_translate(cr, cx, h / 2);
+        cairo_scale(cr, std::min(sx, 1.6), sy);
+        cairo_move_to(cr, -ink.x - ink.width / 2.0, -cy);
+        pango_cairo_layout_path(cr, layout);
         cairo_restore(cr);
+        setColor(cr, hex(0x5a1a08));
+        cairo_set_line_width(cr, outline * 2);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke_preserve(cr);
+        verticalGradient(cr, outline + air, h - outline - air, hex(0xffffff), hex(0xffc928));
+        cairo_fill(cr);
+        cairo_restore(cr);
+        g_object_unref(layout);
     }
 }
 

@@ -403,7 +403,9 @@ void pillButton(const Image& img, const std::string& label, ButtonColours c, boo
     st.outlineWidth = std::max(2.0, st.px * 0.09);
     st.top = {1, 1, 1};
     st.bottom = hex(0xfff3c4);
-    st.maxWidth = bw - bh * 0.5;
+    // A size given by the caller is kept whenever the label fits between the
+    // rounded ends' inner curves; otherwise the label shrinks clear of them.
+    st.maxWidth = textPx > 0 ? bw - 10 : bw - bh * 0.5;
     drawText(cr, label, w / 2, by + bh / 2 + (pressed ? depth * 0.75 : 0), st);
 }
 

@@ -136,10 +136,11 @@ std::vector<ImageAsset> makeImages() {
     add("images/tankuang/agen_2.png", 220, 68, pill("再来一次", orangeButton(), true));
     add("images/tankuang/btn_close_1.png", 56, 56, round(redButton(), false, iconClose));
     add("images/tankuang/btn_close_2.png", 56, 56, round(redButton(), true, iconClose));
-    // Win panel buttons, shown at 1.2 and 110 apart.
-    add("images/tankuang/btn_menu.png", 88, 58, pill("菜单", blueButton(), false, 22));
-    add("images/tankuang/btn_agen.png", 88, 58, pill("再来一次", orangeButton(), false, 17));
-    add("images/tankuang/btn_next.png", 88, 58, pill("下一关", greenButton(), false, 20));
+    // Win panel buttons, shown at 1.2 and 110 apart: one type size for the
+    // three, the largest at which "再来一次" fits its button.
+    add("images/tankuang/btn_menu.png", 88, 58, pill("菜单", blueButton(), false, 18));
+    add("images/tankuang/btn_agen.png", 88, 58, pill("再来一次", orangeButton(), false, 18));
+    add("images/tankuang/btn_next.png", 88, 58, pill("下一关", greenButton(), false, 18));
     add("images/tankuang/music.png", 80, 80, speaker(greenButton(), true));
     add("images/tankuang/musicclose.png", 80, 80, speaker(greyButton(), false));
     add("images/tankuang/button.png", 80, 80, note(pinkButton(), true));

@@ -756,7 +756,7 @@ void paintLosePanel(const Image& img) {
     ribbon(img, 90, 2, w - 180, 62, "闯关失败", hex(0x8a6fd1), 30);
     Pen cr(img);
     well(cr, 130, up(h, 302) - 22, 180, 44);
-    drawText(cr, "时间到了, 差一点就成功了!", 220, up(h, 250), caption(18, kBrown));
+    drawText(cr, "时间到了, 再试一次吧!", 220, up(h, 250), caption(18, kBrown));
 }
 
 void paintGoalFrame(const Image& img) {
@@ -776,7 +776,43 @@ void paintGoalFrame(const Image& img) {
 }
 
 void paintBigStar(const Image& img) {
-    goldStar(img, img.width() / 2.0, img.height() / 2.0 - 1, img.width() - 4);
+    // The intro tints the stars not yet earned with a mid grey, which
+    // multiplies every channel alike: a saturated gold would come out a
+    // muddy olive. So the star's body is light, its gold is in a pale warm
+    // gradient rather than deep colour, and its rim and bevel are neutral:
+    // untinted it reads gold, tinted it reads a dull grey star.
+    const double cx = img.width() / 2.0, cy = img.height() / 2.0 + 1.5, size = img.width() - 6;
+    const double outer = size * 0.5, inner = size * 0.235;
+    auto shape = [&](cairo_t* cr) { starPath(cr, cx, cy, outer, inner, 5); };
+    softShadow(img, shape, 0, 2, 3, 0.3);
+    Pen cr(img);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    shape(cr);
+    setColor(cr, hex(0xa8a196));
+    cairo_set_line_width(cr, 4);
+    cairo_stroke_preserve(cr);
+    verticalGradient(cr, cy - outer, cy + outer * 0.85, hex(0xfffdf0), hex(0xffdc6a));
+    cairo_fill(cr);
+    // Facets from the centre to each point: light on one side, shade on the other.
+    cairo_save(cr);
+    shape(cr);
+    cairo_clip(cr);
+    for (int i = 0; i < 5; ++i) {
+        double a = -M_PI / 2 + i * 2 * M_PI / 5;
+        for (int side = -1; side <= 1; side += 2) {
+            double a2 = a + side * M_PI / 5;
+            cairo_move_to(cr, cx, cy);
+            cairo_line_to(cr, cx + outer * std::cos(a), cy + outer * std::sin(a));
+            cairo_line_to(cr, cx + inner * std::cos(a2), cy + inner * std::sin(a2));
+            cairo_close_path(cr);
+            if (side < 0)
+                cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
+            else
+                cairo_set_source_rgba(cr, 0.35, 0.3, 0.25, 0.12);
+            cairo_fill(cr);
+        }
+    }
+    cairo_restore(cr);
 }
 
 }  // namespace art
