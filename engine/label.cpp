@@ -22,7 +22,18 @@ std::unique_ptr<NumberLabel> NumberLabel::create(const std::string& text, const 
 void NumberLabel::setText(const std::string& text) {
     if (text == text_ && contentSize().height > 0) return;
     text_ = text;
-    setContentSize({static_cast<float>(text_.size() * cellWidth_), static_cast<float>(cellHeight_)});
+    fit();
+}
+
+void NumberLabel::setMaxWidth(float width) {
+    maxWidth_ = width > 0 ? width : 0;
+    fit();
+}
+
+void NumberLabel::fit() {
+    const float natural = static_cast<float>(text_.size() * cellWidth_);
+    glyphScale_ = maxWidth_ > 0 && natural > maxWidth_ ? maxWidth_ / natural : 1;
+    setContentSize({natural * glyphScale_, static_cast<float>(cellHeight_) * glyphScale_});
 }
 
 void NumberLabel::draw(Renderer& renderer, const Affine& toWorld) {
@@ -36,8 +47,9 @@ void NumberLabel::draw(Renderer& renderer, const Affine& toWorld) {
                  static_cast<float>(cellWidth_), static_cast<float>(cellHeight_)};
         if (src.y + src.height > texture_->height) continue;
         Affine shift;
-        shift.tx = static_cast<float>(i * cellWidth_);
-        renderer.drawImage(*texture_, src, {src.width, src.height}, toWorld * shift, tint, Blend::Normal);
+        shift.tx = static_cast<float>(i * cellWidth_) * glyphScale_;
+        renderer.drawImage(*texture_, src, {src.width * glyphScale_, src.height * glyphScale_}, toWorld * shift, tint,
+                           Blend::Normal);
     }
 }
 
@@ -59,6 +71,12 @@ void TextLabel::setText(const std::string& text) {
     if (text == text_) return;
     text_ = text;
     remeasure();
+}
+
+void TextLabel::setOutline(Color3 color, float width) {
+    outlineColor_ = color;
+    outlineWidth_ = width > 0 ? width : 0;
+    ++revision_;
 }
 
 void TextLabel::remeasure() {

@@ -18,14 +18,26 @@ public:
     const std::string& text() const { return text_; }
     const std::string& image() const { return texture_->path; }
 
+    // The widest the number may be, in the label's own units (before its
+    // scale); 0, the default, is no limit. A longer number is drawn smaller,
+    // keeping its aspect, its position and its anchor, so that it ends
+    // within that width: with the anchor at the left, it never passes
+    // position + maxWidth * scale. Shorter numbers keep the full size.
+    void setMaxWidth(float width);
+    float maxWidth() const { return maxWidth_; }
+    // The glyphs' size against their cells: 1, or less when shrunk to fit.
+    float glyphScale() const { return glyphScale_; }
+
     void draw(Renderer& renderer, const Affine& toWorld) override;
     const char* typeName() const override { return "number-label"; }
 
 private:
+    void fit();
     const Texture* texture_ = nullptr;
     std::string text_;
     int cellWidth_ = 0, cellHeight_ = 0;
     char firstChar_ = '0';
+    float maxWidth_ = 0, glyphScale_ = 1;
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -43,6 +55,14 @@ public:
     // Bumped whenever the rendered text must be made anew.
     int revision() const { return revision_; }
 
+    // A ring of this colour and width (in points) around every glyph, drawn
+    // under the text and not tinted by the label's colour, so that light text
+    // reads on a light ground. Width 0, the default, is none. The content
+    // size stays the text's own.
+    void setOutline(Color3 color, float width);
+    Color3 outlineColor() const { return outlineColor_; }
+    float outlineWidth() const { return outlineWidth_; }
+
     void draw(Renderer& renderer, const Affine& toWorld) override;
     const char* typeName() const override { return "text-label"; }
 
@@ -52,6 +72,8 @@ private:
     float fontSize_ = 12;
     TextAlign align_ = TextAlign::Center;
     int revision_ = 0;
+    Color3 outlineColor_{0, 0, 0};
+    float outlineWidth_ = 0;
 };
 
 // A filled rectangle; its opacity is the colour's alpha.

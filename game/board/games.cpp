@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kBackgroundTag = -1000;
 constexpr int kScoreLabelTag = 12345;
+// The right end of the goal panel's score well, in design points.
+constexpr float kScoreWellRight = 466;
 constexpr int kTimeBarTag = -345;
 constexpr int kCandyZ = 5;
 constexpr float kCandyScale = 0.8f;
@@ -427,6 +429,7 @@ void Games::ScreenInitialise() {
     scoreLabel->setAnchor(0, 0.5f);
     scoreLabel->setPosition(378, 750);
     scoreLabel->setScale(0.8f);
+    scoreLabel->setMaxWidth((kScoreWellRight - 378) / 0.8f);  // a long score shrinks to stay in its well
     hud_.background->addChild(std::move(scoreLabel), 0, kScoreLabelTag);
 
     struct ItemSlot {
@@ -467,6 +470,7 @@ void Games::ScreenInitialise() {
     auto hint = engine::TextLabel::create("", "Arial", 22, engine::TextAlign::Center);
     hint->setPosition(240, 570);
     hint->setColor({255, 255, 0});
+    hint->setOutline({110, 40, 0}, 1.5f);  // yellow on pink needs a dark edge to read
     hint->setVisible(false);
     hud_.hintLabel = hud_.background->addChild(std::move(hint));
 

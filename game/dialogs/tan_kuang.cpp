@@ -176,7 +176,7 @@ void TanKuang::FuncIn() {
     panel->addChild(std::move(levelLabel), 0);
 
     auto goalLabel = numberLabel(board::goalScoreFor(level));
-    goalLabel->setAnchor(0.5f, 0.5f);
+    goalLabel->setAnchor(0.5f, 1);  // hangs from its point, below the right star rather than over it
     goalLabel->setPosition(300, 300);
     goalLabel->setScale(0.7f);
     panel->addChild(std::move(goalLabel), 0);
@@ -227,6 +227,7 @@ void TanKuang::FuncWin() {
     scoreLabel->setAnchor(0, 0.5f);
     scoreLabel->setPosition(70, -131);
     scoreLabel->setScale(1.2f);
+    scoreLabel->setMaxWidth(146);  // six digits shrink to stay in the panel's well
     scoreFrame->addChild(std::move(scoreLabel), 0);
 
     dropIn(panel);

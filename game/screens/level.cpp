@@ -25,6 +25,8 @@ constexpr int kLastColumnX = 429;  // past this the row wraps
 constexpr int kTopRowY = 550;
 constexpr int kRowStep = 90;
 constexpr int kMaxStarImage = 3;
+// The widest a level number is drawn: inside the 64-point disc of its button.
+constexpr float kNumberMaxWidth = 58;
 
 engine::Vec2 windowSize() {
     engine::Size w = engine::director().windowSize();
@@ -133,11 +135,15 @@ void Level::buildPage(int page) {
             button->setPosition(fx, fy);
             pageMenu->addChild(std::move(button), 1, n);
 
+            const int stars = engine::settings().getInt(guanAKey(n));
             auto number = numberLabel(n);
             number->setPosition(fx, fy + numberLift);
+            number->setMaxWidth(kNumberMaxWidth);  // "100" stays inside its button
+            // Page 1's lift makes room for stars; without them the number is
+            // drawn on the button's centre, its place unchanged.
+            if (stars <= 0) number->setAnchor(0.5f, 0.5f + numberLift / 34.0f);
             pageBackground->addChild(std::move(number), 0);
 
-            const int stars = engine::settings().getInt(guanAKey(n));
             if (stars > 0) {
                 // The game writes 1 to 3; a larger stored count shows the full three stars.
                 char image[40];

@@ -313,7 +313,7 @@ void paintNumberStrip(const Image& img) {
         return ink;
     };
     double widest = 0;
-    for (char g : {'0', '2', '4', '8', '+'}) widest = std::max(widest, static_cast<double>(inkOf(g).width));
+    for (char g : {'0', '2', '4', '8'}) widest = std::max(widest, static_cast<double>(inkOf(g).width));
     const PangoRectangle zero = inkOf('0');
     for (int i = 0; i < 13; ++i) {
         const char g = glyphs[i];
@@ -323,10 +323,20 @@ void paintNumberStrip(const Image& img) {
         // Digits and the slash fill the height; the point and the plus keep
         // their size and place against the digits.
         const bool tall = g == '/' || (g >= '0' && g <= '9');
-        const double sx = g == '1' ? inkW / ink.width : inkW / widest;
-        const double sy = tall ? inkH / ink.height : inkH / zero.height;
-        const double cy = tall ? ink.y + ink.height / 2.0 : zero.y + zero.height / 2.0;
-        const double cx = i * cell + cell / 2;
+        double sx = g == '1' ? inkW / ink.width : inkW / widest;
+        double sy = tall ? inkH / ink.height : inkH / zero.height;
+        double cy = tall ? ink.y + ink.height / 2.0 : zero.y + zero.height / 2.0;
+        double cx = i * cell + cell / 2;
+        if (g == '+') {
+            // The gain pop-ups of neighbouring cells overlap by most of a
+            // cell: a small plus at the right of its cell, next to the
+            // digits it leads, leaves the last digit of the pop-up before
+            // it uncovered.
+            const double plus = 11;
+            sx = sy = plus / ink.width;
+            cy = ink.y + ink.height / 2.0;
+            cx = (i + 1) * cell - outline - air - plus / 2;
+        }
         cairo_save(cr);
         cairo_rectangle(cr, i * cell, 0, cell, h);
         cairo_clip(cr);

@@ -93,7 +93,7 @@ std::vector<ImageAsset> makeImages() {
     add("images/level/Guan_1.png", 72, 72, paintLevelButton);
     add("images/level/Guan_2.png", 72, 72, paintLevelLock);
     for (int s = 1; s <= 3; ++s)
-        add("images/level/xing_" + std::to_string(s) + ".png", 66, 22, [s](const Image& i) { paintStarStrip(i, s); });
+        add("images/level/xing_" + std::to_string(s) + ".png", 66, 44, [s](const Image& i) { paintStarStrip(i, s); });
     add("images/level/back_1.png", 120, 50, pill("返回", blueButton(), false));
     add("images/level/back_2.png", 120, 50, pill("返回", blueButton(), true));
 

@@ -284,7 +284,7 @@ void writeMockScreens(const Library& lib, const std::string& dir) {
         }
         s.put("images/tankuang/btn_close_1.png", p, 390, 390);
         s.number("12", p, 280, 385, 0.5, 0.5, 1.8, 1.8);
-        s.number("5300", p, 300, 300, 0.5, 0.5, 0.7, 0.7);
+        s.number("5300", p, 300, 300, 0.5, 1, 0.7, 0.7);
         s.save(dir + "/mock-intro.png");
     }
     {

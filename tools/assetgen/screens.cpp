@@ -630,7 +630,12 @@ void paintLevelLock(const Image& img) {
 }
 
 void paintStarStrip(const Image& img, int stars) {
-    for (int i = 0; i < 3; ++i) goldStar(img, 11 + i * 22, 11, i < stars ? 21 : 15, i >= stars);
+    // The strip is centred 15 below the level button's centre, where pages 2
+    // to 4 centre the level number on the button: the stars sit in the
+    // strip's lower part, 27 below the centre, clear of the number's cells
+    // (17 below), so they hang on the button's lower rim.
+    const double cy = img.height() / 2.0 + 12;
+    for (int i = 0; i < 3; ++i) goldStar(img, 11 + i * 22, cy, i < stars ? 19 : 14, i >= stars);
 }
 
 void paintShopBoard(const Image& img) {
@@ -689,17 +694,20 @@ void paintPausePanel(const Image& img) {
 }
 
 void paintIntroPanel(const Image& img) {
-    // Level number at (280, 385), stars at y 320 to 330, goal at (300, 300),
+    // Level number at (280, 385), stars at y 320 to 330, goal hanging from (300, 300),
     // bonus slots at y 180, start at (230, 80), close at (390, 390).
     const double w = img.width(), h = img.height();
     panel(img, 8, 8, w - 16, h - 16, 34);
     Pen cr(img);
-    drawText(cr, "关卡", 178, up(h, 385), outlined(36, kPink));
+    // Left of the level number (at 280, 1.8 times the digits' cells), so that
+    // even "101" keeps clear of it.
+    drawText(cr, "关卡", 160, up(h, 385), outlined(36, kPink));
     // A soft shelf for the stars.
     roundedRect(cr, 112, up(h, 362), 256, 72, 36);
     cairo_set_source_rgba(cr, 0.85, 0.35, 0.55, 0.16);
     cairo_fill(cr);
-    drawText(cr, "目标分数", 300, up(h, 270), caption(16, kBrown));
+    // Under the goal number, which hangs from (300, 300) below the stars.
+    drawText(cr, "目标分数", 300, up(h, 262), caption(16, kBrown));
     drawText(cr, "本关特殊糖果", 220, up(h, 226), caption(16, kBrown));
     roundedRect(cr, 56, up(h, 206), 328, 52, 26);
     cairo_set_source_rgba(cr, 0.85, 0.35, 0.55, 0.14);
@@ -781,17 +789,19 @@ void paintBigStar(const Image& img) {
     // muddy olive. So the star's body is light, its gold is in a pale warm
     // gradient rather than deep colour, and its rim and bevel are neutral:
     // untinted it reads gold, tinted it reads a dull grey star.
-    const double cx = img.width() / 2.0, cy = img.height() / 2.0 + 1.5, size = img.width() - 6;
+    // A little high in its box and clear of its edges: on the intro its lower
+    // points end above the goal number hanging 20 points below its centre.
+    const double cx = img.width() / 2.0, cy = img.height() / 2.0 - 2, size = img.width() - 12;
     const double outer = size * 0.5, inner = size * 0.235;
     auto shape = [&](cairo_t* cr) { starPath(cr, cx, cy, outer, inner, 5); };
     softShadow(img, shape, 0, 2, 3, 0.3);
     Pen cr(img);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     shape(cr);
-    setColor(cr, hex(0xa8a196));
+    setColor(cr, hex(0xa09680));
     cairo_set_line_width(cr, 4);
     cairo_stroke_preserve(cr);
-    verticalGradient(cr, cy - outer, cy + outer * 0.85, hex(0xfffdf0), hex(0xffdc6a));
+    verticalGradient(cr, cy - outer, cy + outer * 0.85, hex(0xfff8d8), hex(0xffcf45));
     cairo_fill(cr);
     // Facets from the centre to each point: light on one side, shade on the other.
     cairo_save(cr);

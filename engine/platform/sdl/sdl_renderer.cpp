@@ -32,8 +32,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
 SdlRenderer::~SdlRenderer() {
     for (auto& [key, image] : images_)
         if (image.texture) SDL_DestroyTexture(image.texture);
-    for (auto& [key, e] : texts_)
-        if (e.texture) SDL_DestroyTexture(e.texture);
+    for (auto& [key, e] : texts_) release(e);
     if (scratch_) SDL_DestroyTexture(scratch_);
 }
 
@@ -64,7 +63,7 @@ void SdlRenderer::endFrame() {
     }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.usedFrame > kTextKeepFrames) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            release(it->second);
             it = texts_.erase(it);
         } else {
             ++it;
@@ -180,10 +179,15 @@ void SdlRenderer::fillRect(Size size, const Affine& toWorld, Tint tint) {
     drawQuad(nullptr, 0, 0, {}, size, toWorld, colorOf(tint));
 }
 
+void SdlRenderer::release(TextEntry& e) {
+    if (e.texture) SDL_DestroyTexture(e.texture);
+    if (e.outline) SDL_DestroyTexture(e.outline);
+    e.texture = e.outline = nullptr;
+}
+
 void SdlRenderer::rasterise(const TextLabel& label, TextEntry& e) {
     ++rasterCount_;
-    if (e.texture) SDL_DestroyTexture(e.texture);
-    e.texture = nullptr;
+    release(e);
     e.text = label.text(), e.font = label.font(), e.size = label.fontSize(), e.revision = label.revision();
     e.align = label.align();
     e.scale = fit_.scale;
@@ -192,33 +196,46 @@ void SdlRenderer::rasterise(const TextLabel& label, TextEntry& e) {
     TTF_Font* font = book.fontFor(e.text, e.font, px);
     if (!font) return;
     // Lines are drawn one by one in white (the tint colours them), aligned
-    // within the widest.
+    // within the widest; with an outline, the same again with the font's
+    // outline set, on a canvas `ring` pixels larger on each side.
     Size whole = book.measure(e.text, e.font, px);
     int w = std::max(1, static_cast<int>(whole.width)), h = std::max(1, static_cast<int>(whole.height));
-    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!canvas) return;
-    SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
-    int y = 0;
-    for (const auto& line : splitLines(e.text)) {
-        if (!line.empty()) {
-            if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), {255, 255, 255, 255})) {
-                SDL_Rect at{0, y, s->w, s->h};
-                if (e.align == TextAlign::Center) at.x = (w - s->w) / 2;
-                if (e.align == TextAlign::Right) at.x = w - s->w;
-                SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-                SDL_BlitSurface(s, nullptr, canvas, &at);
-                SDL_FreeSurface(s);
+    auto paint = [&](int ring) -> SDL_Texture* {
+        SDL_Surface* canvas =
+            SDL_CreateRGBSurfaceWithFormat(0, w + 2 * ring, h + 2 * ring, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!canvas) return nullptr;
+        SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
+        const int skip = TTF_FontLineSkip(font);
+        TTF_SetFontOutline(font, ring);
+        int y = 0;
+        for (const auto& line : splitLines(e.text)) {
+            if (!line.empty()) {
+                if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), {255, 255, 255, 255})) {
+                    // An outlined line is `ring` larger on every side.
+                    const int inner = s->w - 2 * ring;
+                    SDL_Rect at{0, y, s->w, s->h};
+                    if (e.align == TextAlign::Center) at.x = (w - inner) / 2;
+                    if (e.align == TextAlign::Right) at.x = w - inner;
+                    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+                    SDL_BlitSurface(s, nullptr, canvas, &at);
+                    SDL_FreeSurface(s);
+                }
             }
+            y += skip;
         }
-        y += TTF_FontLineSkip(font);
-    }
-    e.texture = SDL_CreateTextureFromSurface(renderer_, canvas);
+        TTF_SetFontOutline(font, 0);
+        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, canvas);
+        SDL_FreeSurface(canvas);
+        if (t) {
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        }
+        return t;
+    };
+    e.texture = paint(0);
     e.width = w, e.height = h;
-    SDL_FreeSurface(canvas);
-    if (e.texture) {
-        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
-    }
+    e.ring = label.outlineWidth() > 0 ? std::max(1, static_cast<int>(std::lround(label.outlineWidth() * e.scale))) : 0;
+    if (e.ring > 0) e.outline = paint(e.ring);
 }
 
 void SdlRenderer::drawText(const TextLabel& label, const Affine& toWorld, Tint tint) {
@@ -228,8 +245,19 @@ void SdlRenderer::drawText(const TextLabel& label, const Affine& toWorld, Tint t
         rasterise(label, e);
     e.usedFrame = frame_;
     if (!e.texture) return;
-    drawQuad(e.texture, e.width, e.height, {0, 0, static_cast<float>(e.width), static_cast<float>(e.height)},
-             label.contentSize(), toWorld, colorOf(tint));
+    const Size size = label.contentSize();
+    if (e.outline) {
+        // The ring in its own colour, under the text, at the text's opacity.
+        const float ring = static_cast<float>(e.ring) * size.width / static_cast<float>(e.width);
+        Affine out;
+        out.tx = -ring, out.ty = -ring;
+        const Color3 c = label.outlineColor();
+        drawQuad(e.outline, e.width + 2 * e.ring, e.height + 2 * e.ring,
+                 {0, 0, static_cast<float>(e.width + 2 * e.ring), static_cast<float>(e.height + 2 * e.ring)},
+                 {size.width + 2 * ring, size.height + 2 * ring}, toWorld * out, {c.r, c.g, c.b, tint.alpha});
+    }
+    drawQuad(e.texture, e.width, e.height, {0, 0, static_cast<float>(e.width), static_cast<float>(e.height)}, size,
+             toWorld, colorOf(tint));
 }
 
 SDL_Texture* SdlRenderer::scratch() {

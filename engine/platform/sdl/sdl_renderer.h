@@ -52,6 +52,10 @@ private:
         TextAlign align = TextAlign::Center;
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
+        // The ring around the glyphs, when the label has one: white, drawn in
+        // the outline's colour; `ring` pixels wider on every side.
+        SDL_Texture* outline = nullptr;
+        int ring = 0;
         long usedFrame = 0;
     };
 
@@ -66,6 +70,7 @@ private:
     void drawQuad(SDL_Texture* texture, int texW, int texH, const Rect& src, Size size, const Affine& toWorld,
                   SDL_Color color);
     void rasterise(const TextLabel& label, TextEntry& entry);
+    static void release(TextEntry& entry);
 
     SDL_Renderer* renderer_;
     int outW_ = 0, outH_ = 0;

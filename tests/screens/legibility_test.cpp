@@ -1,0 +1,352 @@
+// The screens as drawn with the real art and fonts: numbers stay in their
+// places at every score and level, and nothing a player must read is drawn
+// over something else. Overlaps are found in the pixels: a part is drawn
+// alone, then its neighbour alone, and no pixel may change for both. Every
+// case writes its frames to shots/ (in the build folder) for review, at the
+// two window sizes the game is played at.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/platform/sdl/desktop.h"
+#include "game/board/games.h"
+#include "game/dialogs/tan_kuang.h"
+#include "game/screens/level.h"
+#include "game/state/only_one.h"
+#include "game_harness.h"
+#include "games_access.h"
+
+namespace {
+
+using engine::sdl::Pixel;
+
+const engine::Size kWindows[] = {{480, 800}, {720, 1280}};
+
+std::string sizeName(engine::Size w) {
+    return std::to_string(static_cast<int>(w.width)) + "x" + std::to_string(static_cast<int>(w.height));
+}
+
+GameHarness::Options player(engine::Size window, const std::vector<std::pair<std::string, int>>& ints = {},
+                            const std::vector<std::string>& open = {}) {
+    auto s = std::make_shared<engine::MemorySettings>();
+    s->setInt("DaoJuActivity", 1);
+    s->setInt("BigActivity", 1);
+    s->setBool("music", false);
+    for (auto& [k, v] : ints) s->setInt(k, v);
+    for (const auto& k : open) s->setBool(k, true);
+    GameHarness::Options o;
+    o.settings = s;
+    o.window = window;
+    o.text = engine::sdl::ttfTextMeasure();
+    return o;
+}
+
+// One drawn frame, every pixel, origin at the lower left.
+struct Frame {
+    int w = 0, h = 0;
+    std::vector<Pixel> px;
+    const Pixel& at(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
+};
+
+class Camera {
+public:
+    explicit Camera(engine::Size window) : off_(window) {}
+    Frame grab() {
+        off_.render(engine::director());
+        Frame f;
+        f.w = off_.width(), f.h = off_.height();
+        f.px.resize(static_cast<size_t>(f.w) * f.h);
+        for (int y = 0; y < f.h; ++y)
+            for (int x = 0; x < f.w; ++x) f.px[static_cast<size_t>(y) * f.w + x] = off_.pixel(x, y);
+        return f;
+    }
+    // The frame of this moment, kept for review.
+    void shot(const std::string& name) {
+        mkdir(SHOTS_DIR, 0755);
+        off_.render(engine::director());
+        ASSERT_TRUE(off_.savePng(std::string(SHOTS_DIR) + "/" + name + ".png"));
+    }
+
+private:
+    engine::sdl::Offscreen off_;
+};
+
+// The pixels a part changes: the frame with it against the frame without.
+struct Mask {
+    int w = 0, h = 0;
+    std::vector<bool> on;
+    int count = 0;
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    bool at(int x, int y) const { return on[static_cast<size_t>(y) * w + x]; }
+    float midY() const { return (minY + maxY) / 2; }
+};
+
+Mask changed(const Frame& without, const Frame& with) {
+    Mask m;
+    m.w = with.w, m.h = with.h;
+    m.on.assign(static_cast<size_t>(m.w) * m.h, false);
+    for (int y = 0; y < m.h; ++y)
+        for (int x = 0; x < m.w; ++x) {
+            const Pixel &a = without.at(x, y), &b = with.at(x, y);
+            int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            if (d <= 24) continue;
+            m.on[static_cast<size_t>(y) * m.w + x] = true;
+            ++m.count;
+            m.minX = std::min(m.minX, static_cast<float>(x)), m.maxX = std::max(m.maxX, static_cast<float>(x));
+            m.minY = std::min(m.minY, static_cast<float>(y)), m.maxY = std::max(m.maxY, static_cast<float>(y));
+        }
+    return m;
+}
+
+// The masks of two parts, each drawn with the other hidden.
+std::pair<Mask, Mask> masksOf(Camera& cam, engine::Node* a, engine::Node* b) {
+    a->setVisible(false), b->setVisible(false);
+    Frame none = cam.grab();
+    a->setVisible(true);
+    Frame onlyA = cam.grab();
+    a->setVisible(false), b->setVisible(true);
+    Frame onlyB = cam.grab();
+    a->setVisible(true);
+    return {changed(none, onlyA), changed(none, onlyB)};
+}
+
+int overlap(const Mask& a, const Mask& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.on.size(); ++i) n += a.on[i] && b.on[i];
+    return n;
+}
+
+engine::NumberLabel* numberUnder(engine::Node* parent, const std::string& text) {
+    for (auto* c : parent->children())
+        if (auto* l = dynamic_cast<engine::NumberLabel*>(c); l && l->text() == text) return l;
+    return nullptr;
+}
+
+// ---- the goal panel ---------------------------------------------------------
+
+// However long the score, it starts where it always does and ends inside the
+// panel's score well, in digits that still read.
+TEST(GoalPanel, ScoreStaysInItsWellUpToSixDigits) {
+    for (engine::Size window : kWindows) {
+        const float sx = window.width / 480;
+        for (int score : {0, 740, 9990, 47400, 123450, 999000}) {
+            SCOPED_TRACE(testing::Message() << sizeName(window) << " score " << score);
+            GameHarness h(player(window));
+            h.playLevel(24);
+            h.advance(2.5);
+            Games* g = h.games();
+            ASSERT_TRUE(g);
+            // The label shows the score after a clear, as in play.
+            GamesTestAccess::run(*g).score = score;
+            for (int c = 0; c < 7; ++c)
+                for (int r = 0; r < 7; ++r) g->layCandy(c, r, (c + 2 * r) % 5, 0);
+            for (int c = 0; c < 3; ++c) g->layCandy(c, 6, 1, 0);
+            auto cell = [&](int c) { return g->cellCentre(c, 6); };
+            auto p0 = cell(0), p2 = cell(2);
+            h.rt().down(p0.x * sx, p0.y * window.height / 800);
+            h.rt().move(cell(1).x * sx, cell(1).y * window.height / 800);
+            h.rt().move(p2.x * sx, p2.y * window.height / 800);
+            h.rt().up(p2.x * sx, p2.y * window.height / 800);
+            h.advance(0);
+            auto* label = dynamic_cast<engine::NumberLabel*>(g->hud().background->getChildByTag(12345));
+            ASSERT_TRUE(label);
+            ASSERT_EQ(label->text(), std::to_string(g->run().score));
+            engine::Rect r = label->worldBounds();
+            EXPECT_NEAR(r.x, 378 * sx, 0.5f) << "the score left its place";
+            EXPECT_LE(r.x + r.width, 466 * sx + 0.5f) << "the score runs out of its well";
+            EXPECT_GE(r.height, 0.6f * 34 * 0.8f * window.height / 800) << "the score is too small to read";
+            if (label->text().size() <= 4) {
+                EXPECT_FLOAT_EQ(label->glyphScale(), 1) << "a short score shrank";
+            }
+            if (score == 999000) {
+                Camera cam(window);
+                cam.shot("goal-panel-six-digits-" + sizeName(window));
+            }
+        }
+    }
+}
+
+// ---- the intro ----------------------------------------------------------------
+
+TanKuang* openIntro(GameHarness& h, int level) {
+    engine::Size w = engine::director().windowSize();
+    h.advance(1);
+    h.tap(240 * w.width / 480, 350 * w.height / 800);  // the title's play button
+    h.advance(0);
+    h.settle();
+    auto* map = dynamic_cast<Level*>(h.screen());
+    if (!map) return nullptr;
+    OnlyOne* state = OnlyOne::firstOnlyOne();
+    state->setOne(0);
+    state->setLevel(level);
+    state->setdaoju(7);
+    showDialogOn(map, Level::kDialogCoverZ, true);
+    h.advance(1.5);  // the panel has dropped in
+    return dynamic_cast<TanKuang*>(h.findByClass("TanKuang"));
+}
+
+// The goal number reads beside the stars, not over the right-hand one; the
+// level number, up to three digits, keeps clear of the "关卡" caption.
+TEST(Intro, NumbersKeepClearOfTheStarsAndTheCaption) {
+    for (engine::Size window : kWindows) {
+        for (int level : {1, 24, 100, 101}) {
+            SCOPED_TRACE(testing::Message() << sizeName(window) << " level " << level);
+            GameHarness h(player(window, {{"guanA" + std::to_string(level), 1}}));  // one star: the right one grey
+            TanKuang* intro = openIntro(h, level);
+            ASSERT_TRUE(intro);
+            engine::Node* panel = intro->dimBackground->children().front();
+            std::vector<engine::Node*> stars;
+            for (auto* c : panel->children())
+                if (imageOf(c) == "images/tankuang/xing.png") stars.push_back(c);
+            ASSERT_EQ(stars.size(), 3u);
+            engine::Node* right = stars[2];  // created middle, left, right
+            auto* levelLabel = numberUnder(panel, std::to_string(level));
+            auto* goal = numberUnder(panel, std::to_string(500 + 400 * level));
+            ASSERT_TRUE(levelLabel && goal);
+
+            Camera cam(window);
+            auto [goalMask, starMask] = masksOf(cam, goal, right);
+            EXPECT_GT(goalMask.count, 0);
+            EXPECT_EQ(overlap(goalMask, starMask), 0) << "the goal number is drawn over the right star";
+
+            // The caption is part of the panel: what the level number covers
+            // of the frame without it, left of the number's own cells, must be
+            // nothing but the panel's plain ground.
+            levelLabel->setVisible(false);
+            Frame without = cam.grab();
+            levelLabel->setVisible(true);
+            Mask number = changed(without, cam.grab());
+            ASSERT_GT(number.count, 0);
+            for (int y = static_cast<int>(number.minY); y <= static_cast<int>(number.maxY); ++y) {
+                // Scanning left from the number's first ink: plain ground
+                // for at least a few points before the caption's last ink.
+                const Pixel ground = without.at(static_cast<int>(number.minX) - 1, y);
+                for (int x = static_cast<int>(number.minX); x > static_cast<int>(number.minX) - 6; --x) {
+                    const Pixel& p = without.at(x, y);
+                    int d = std::max({std::abs(p.r - ground.r), std::abs(p.g - ground.g), std::abs(p.b - ground.b)});
+                    ASSERT_LE(d, 40) << "the level number touches the caption at row " << y;
+                }
+            }
+            if (level == 1 || level == 100) cam.shot("intro-level-" + std::to_string(level) + "-" + sizeName(window));
+        }
+    }
+}
+
+// ---- the map -------------------------------------------------------------------
+
+void turnTo(GameHarness& h, int page) {
+    engine::Size w = engine::director().windowSize();
+    for (int p = 1; p < page; ++p) {
+        h.drag(400 * w.width / 480, 300 * w.height / 800, 100 * w.width / 480, 300 * w.height / 800);
+        h.advance(0.6);
+    }
+}
+
+// On every page a level's number reads clear of its star strip and inside
+// its button; on page 1, a number without stars sits on the button's centre.
+TEST(Map, NumbersStarsAndButtonsKeepApart) {
+    for (engine::Size window : kWindows) {
+        SCOPED_TRACE(sizeName(window));
+        // Stars on some levels of every page; 100 open; 2 open without stars.
+        GameHarness h(player(window, {{"guanA1", 3}, {"guanA11", 1}, {"guanA26", 2}, {"guanA76", 3}, {"guanA99", 1}},
+                             {"guan2", "guan11", "guan26", "guan51", "guan76", "guan99", "guan100"}));
+        h.advance(1);
+        h.tap(240 * window.width / 480, 350 * window.height / 800);
+        h.advance(0);
+        h.settle();
+        auto* map = dynamic_cast<Level*>(h.screen());
+        ASSERT_TRUE(map);
+        Camera cam(window);
+        struct Case {
+            int level, page;
+            bool stars;
+        } cases[] = {{1, 1, true},   {2, 1, false}, {11, 1, true}, {26, 2, true},
+                     {51, 3, false}, {76, 4, true}, {99, 4, true}, {100, 4, false}};
+        int shown = 1;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "level " << c.level);
+            if (c.page != shown) {
+                cam.shot("map-page-" + std::to_string(shown) + "-" + sizeName(window));
+                turnTo(h, c.page - shown + 1);
+                shown = c.page;
+            }
+            engine::Sprite* page = map->pageBackgrounds[c.page - 1];
+            auto* number = numberUnder(page, std::to_string(c.level));
+            ASSERT_TRUE(number);
+            engine::Node* button =
+                h.find([&](engine::Node* n) { return n->tag() == c.level && imageOf(n) == "images/level/Guan_1.png"; });
+            ASSERT_TRUE(button);
+            engine::Rect b = button->worldBounds();
+            const float cx = b.x + b.width / 2, cy = b.y + b.height / 2;
+            engine::Node* strip = nullptr;
+            for (auto* n : page->children())
+                if (imageOf(n).rfind("images/level/xing_", 0) == 0 &&
+                    std::abs(n->position().x - number->position().x) < 1 &&
+                    std::abs(n->position().y - (button->position().y - 15)) < 1)
+                    strip = n;
+            ASSERT_EQ(strip != nullptr, c.stars);
+            if (strip) {
+                auto [numberMask, stripMask] = masksOf(cam, number, strip);
+                EXPECT_EQ(overlap(numberMask, stripMask), 0) << "the star strip covers the number";
+            }
+            // The number's ink stays on the button's disc (radius 32 of 72).
+            number->setVisible(false);
+            Frame without = cam.grab();
+            number->setVisible(true);
+            Mask ink = changed(without, cam.grab());
+            ASSERT_GT(ink.count, 0);
+            // (A disc of the 72-point picture, 1 point above its centre; the
+            // window may stretch it.)
+            const float rx = 32 * b.width / 72 + 1, ry = 32 * b.height / 72 + 1, dy = b.height / 72;
+            int outside = 0;
+            for (int y = 0; y < ink.h; ++y)
+                for (int x = 0; x < ink.w; ++x)
+                    if (ink.at(x, y) && std::hypot((x + 0.5f - cx) / rx, (y + 0.5f - cy - dy) / ry) > 1) ++outside;
+            EXPECT_EQ(outside, 0) << "the number runs off its button";
+            if (!c.stars) {
+                EXPECT_NEAR(ink.midY(), cy, 2.5f * b.height / 72) << "a number without stars is off-centre";
+            }
+        }
+        cam.shot("map-page-4-" + sizeName(window));
+    }
+}
+
+// ---- panels and the item hint: for review ---------------------------------------
+
+TEST(Shots, ItemHintLoseAndWinPanels) {
+    for (engine::Size window : kWindows) {
+        SCOPED_TRACE(sizeName(window));
+        {
+            GameHarness h(player(window, {{"ZhaDan", 3}}));
+            h.playLevel(3);
+            h.advance(2.5);
+            Games* g = h.games();
+            ASSERT_TRUE(g);
+            h.tapNode(g->hud().hudMenu->getChildByTag(2));  // the bomb
+            h.advance(0.2);
+            ASSERT_TRUE(g->hud().hintLabel->visible());
+            EXPECT_GT(g->hud().hintLabel->outlineWidth(), 0) << "the hint has no dark edge";
+            Camera cam(window);
+            cam.shot("item-hint-" + sizeName(window));
+        }
+        for (int score : {0, 47400}) {
+            GameHarness h(player(window));
+            h.playLevel(100);
+            h.advance(2.5);
+            Games* g = h.games();
+            ASSERT_TRUE(g);
+            GamesTestAccess::run(*g).score = score;
+            GamesTestAccess::run(*g).ticksLeft = 1;
+            h.advance(3);
+            ASSERT_TRUE(h.findByClass("TanKuang"));
+            Camera cam(window);
+            cam.shot(std::string(score ? "win" : "lose") + "-panel-" + sizeName(window));
+        }
+    }
+}
+
+}  // namespace
