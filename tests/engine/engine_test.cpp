@@ -408,6 +408,41 @@ TEST_F(EngineTest, NumberLabelSizeAndTransformsForHitTests) {
     EXPECT_NEAR(local.y, 30, 1e-4);
 }
 
+// A number given a width keeps its place and anchor and shrinks only when it
+// would pass that width; clearing the width gives the full size back.
+TEST_F(EngineTest, NumberLabelShrinksOnlyPastItsMaxWidth) {
+    fixture::writeSolidPng(dir.file("images/num.png"), 26 * 13, 34, {255, 255, 255, 255});
+    struct Case {
+        const char* text;
+        float anchorX, maxWidth;
+        float width;  // world width at scale 0.5
+    } cases[] = {
+        {"1234", 0, 110, 52},    // 104 fits 110
+        {"12345", 0, 110, 55},   // 130 shrinks to 110
+        {"123456", 0, 110, 55},  //
+        {"100", 0.5f, 58, 29},   // centred: shrinks about its centre
+        {"99", 0.5f, 58, 26},    //
+        {"123456", 1, 78, 39},   // anchored right: its right edge stays
+        {"123456", 0, 0, 78},    // no width: no limit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto* l = scene->addChild(NumberLabel::create(c.text, "images/num.png", 26, 34, '.'));
+        l->setAnchor(c.anchorX, 0.5f);
+        l->setPosition(200, 100);
+        l->setScale(0.5f);
+        l->setMaxWidth(c.maxWidth);
+        Rect r = l->worldBounds();
+        EXPECT_NEAR(r.width, c.width, 1e-3);
+        EXPECT_NEAR(r.x + c.anchorX * r.width, 200, 1e-3) << "the anchor left its place";
+        EXPECT_NEAR(r.y + r.height / 2, 100, 1e-3);
+        EXPECT_NEAR(r.height / r.width, 34.0f / (26.0f * std::string(c.text).size()), 1e-4) << "aspect kept";
+        l->setMaxWidth(0);
+        EXPECT_NEAR(l->worldBounds().width, 13.0f * std::string(c.text).size(), 1e-3);
+        l->removeFromParent();
+    }
+}
+
 TEST_F(EngineTest, MissingImageIsAClearError) {
     try {
         Sprite::create("images/nothere.png");

@@ -629,11 +629,15 @@ TEST(WinPanel, ShowsTheScoreGrowingRightwardsAndThreeButtons) {
     EXPECT_FLOAT_EQ(label->anchor().x, 0);
     EXPECT_FLOAT_EQ(label->anchor().y, 0.5f);
     EXPECT_FLOAT_EQ(label->scaleX(), 1.2f);
-    // A longer score keeps its left edge and widens to the right.
+    // A longer score keeps its left edge and widens to the right, as far as
+    // the panel's well (146 of the label's units): beyond, it is drawn smaller.
     const float left = label->worldBounds().x, width = label->worldBounds().width;
+    label->setText("26001");
+    EXPECT_NEAR(label->worldBounds().x, left, 0.01f);
+    EXPECT_NEAR(label->worldBounds().width, width * 5 / 4, 0.01f);
     label->setText("26001357");
     EXPECT_NEAR(label->worldBounds().x, left, 0.01f);
-    EXPECT_NEAR(label->worldBounds().width, width * 2, 0.01f);
+    EXPECT_NEAR(label->worldBounds().width, 146 * 1.2f, 0.01f);
 
     struct Expect {
         const char* image;

@@ -335,7 +335,7 @@ void paintNumberStrip(const Image& img) {
             const double plus = 11;
             sx = sy = plus / ink.width;
             cy = ink.y + ink.height / 2.0;
-            cx = (i + 1) * cell - outline - air - plus / 2;
+            cx = (i + 1) * cell - outline - 1.5 - plus / 2;
         }
         cairo_save(cr);
         cairo_rectangle(cr, i * cell, 0, cell, h);

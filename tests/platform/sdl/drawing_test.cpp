@@ -279,6 +279,36 @@ TEST_F(DrawingTest, LatinTextDrawsInItsBoxInItsColour) {
     EXPECT_EQ(ink(0, 0, 200, 120).size(), inside.size()) << "nothing drawn outside the label's box";
 }
 
+// An outlined label: a dark ring in the outline's own colour around text in
+// the tint's colour, both inside a box grown by the ring only.
+TEST_F(DrawingTest, OutlinedTextHasARingOfItsOwnColour) {
+    start({200, 120});
+    auto* label = scene->addChild(TextLabel::create("Sweet 42", "Arial", 24));
+    label->setPosition(100, 60);
+    label->setColor({255, 255, 0});
+    const Size plain = label->contentSize();
+    label->setOutline({0, 0, 255}, 2);
+    EXPECT_FLOAT_EQ(label->contentSize().width, plain.width) << "the content size is the text's own";
+    offscreen->render(rt->director());
+    int yellow = 0, blue = 0, other = 0;
+    Rect box = label->worldBounds();
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 200; ++x) {
+            Pixel p = offscreen->pixel(x, y);
+            if (p.r + p.g + p.b == 0) continue;
+            bool inBox = x >= box.x - 3 && x <= box.x + box.width + 3 && y >= box.y - 3 && y <= box.y + box.height + 3;
+            EXPECT_TRUE(inBox) << "drawn at " << x << "," << y << " outside the label and its ring";
+            if (p.r > 200 && p.g > 200 && p.b < 60)
+                ++yellow;
+            else if (p.b > 200 && p.r < 60 && p.g < 60)
+                ++blue;
+            else
+                ++other;
+        }
+    EXPECT_GT(yellow, 40) << "the text keeps its tint";
+    EXPECT_GT(blue, yellow / 2) << "no ring around the text";
+}
+
 TEST_F(DrawingTest, ChineseTextDrawsRealGlyphs) {
     // Missing glyphs come out as identical boxes; real ones differ.
     auto shape = [&](const char* text) {
