@@ -283,6 +283,9 @@ int main(int argc, char** argv) {
     } catch (const engine::AssetError& e) {
         status = fail(e.what(), 1);
     }
+    // The sound device and the fonts let go before SDL and its libraries shut down.
+    engine::setServices({nullptr, store, nullptr, 0});
+    engine::sdl::shutDown();
     status = settle(*store, status);
     if (leaveAtOnce) {
         std::fflush(stdout);

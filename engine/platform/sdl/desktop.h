@@ -75,6 +75,11 @@ private:
     std::unique_ptr<SdlRenderer> renderer_;
 };
 
+// Shuts SDL and its libraries down in order, so that nothing they opened is
+// left at exit. Call it last, after the objects that use them are gone (the
+// window loop has returned and the sound and fonts services are released).
+void shutDown();
+
 // Sound through SDL2_mixer; null (and quiet) when no audio device opens.
 std::unique_ptr<Audio> openMixerAudio();
 
