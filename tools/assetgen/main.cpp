@@ -1,9 +1,7 @@
 // assetgen: paints and synthesises every image and sound of Sweet Link.
 //
-//   assetgen --out DIR [--review DIR]  write images/, musics/, lang/<code>/images/
-//                                      and contact-sheet.png into DIR (and mock
-//                                      screens into the review DIR, another
-//                                      language's in DIR/<code>/)
+//   assetgen --out DIR                 write images/, musics/, lang/<code>/images/
+//                                      and contact-sheet.png into DIR
 //   assetgen --manifest                print "name width height" for every file,
 //                                      a language's own pictures as
 //                                      "lang/<code>/images/..." (sounds: "name 0 0")
@@ -24,7 +22,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: assetgen --out DIR [--review DIR] | --manifest\n";
+constexpr const char* kUsage = "usage: assetgen --out DIR | --manifest\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -61,7 +59,7 @@ void printManifest() {
     for (const auto& s : art::soundManifest()) std::printf("%s 0 0\n", s.name.c_str());
 }
 
-void generate(const std::string& out, const std::string& review) {
+void generate(const std::string& out) {
     namespace fs = std::filesystem;
     auto save = [&](const art::Image& img, const std::string& name) {
         const fs::path path = fs::path(out) / name;
@@ -69,8 +67,7 @@ void generate(const std::string& out, const std::string& review) {
         img.save(path.string());
     };
     // Chinese is the shared set; each other language keeps the pictures
-    // whose words it changed, and composes its mock screens from those over
-    // the shared ones.
+    // whose words it changed.
     art::Library lib, extra;
     for (art::Lang lang : art::languages()) {
         art::Library own;
@@ -86,35 +83,13 @@ void generate(const std::string& out, const std::string& review) {
             }
         }
         if (lang == art::Lang::Zh) continue;
-        if (!review.empty()) {
-            // The shared pictures are painted again rather than shared, the
-            // library owns its images.
-            art::Library whole;
-            for (const auto& a : art::imageManifest()) {
-                auto it = own.find(a.name);
-                bool unused = false;
-                whole.emplace(a.name, it != own.end() ? std::move(it->second) : paintIn(a, lang, unused));
-            }
-            const fs::path dir = fs::path(review) / art::languageCode(lang);
-            fs::create_directories(dir);
-            art::setLanguage(lang);
-            art::writeMockScreens(whole, dir.string());
-            art::setLanguage(art::Lang::Zh);
-            for (auto& [name, img] : whole)
-                if (own.count(name)) extra.emplace(languageFile(lang, name), std::move(img));
-        } else {
-            for (auto& [name, img] : own) extra.emplace(languageFile(lang, name), std::move(img));
-        }
+        for (auto& [name, img] : own) extra.emplace(languageFile(lang, name), std::move(img));
     }
     for (const auto& s : art::soundManifest()) {
         const fs::path path = fs::path(out) / s.name;
         fs::create_directories(path.parent_path());
         // The background loop is long: a lower rate keeps it small and quick to encode.
         art::writeMp3(path.string(), s.synth(), s.name == "musics/lisent.mp3" ? 80 : 112);
-    }
-    if (!review.empty()) {
-        fs::create_directories(review);
-        art::writeMockScreens(lib, review);
     }
     // One sheet shows every file, the languages' own ones after the shared.
     for (auto& [name, img] : extra) lib.emplace(name, std::move(img));
@@ -131,7 +106,7 @@ void releaseLibraries() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out, review;
+    std::string out;
     bool manifest = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
@@ -141,8 +116,6 @@ int main(int argc, char** argv) {
             manifest = true;
         else if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
             out = argv[++i];
-        else if (!std::strcmp(argv[i], "--review") && i + 1 < argc)
-            review = argv[++i];
         else
             return usage();
     }
@@ -151,7 +124,7 @@ int main(int argc, char** argv) {
         if (manifest)
             printManifest();
         else
-            generate(out, review);
+            generate(out);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "assetgen: %s\n", e.what());
         return 1;

@@ -1,5 +1,5 @@
-// Pictures for reviewing the art: a contact sheet of every image, and mock
-// screens that lay the images out where the screens put them.
+// A contact sheet of every image for reviewing the art. The screens
+// themselves are reviewed in shots of the real game (tools/review).
 #pragma once
 
 #include <map>
@@ -12,6 +12,5 @@ namespace art {
 using Library = std::map<std::string, Image>;  // asset name -> picture
 
 void writeContactSheet(const Library& lib, const std::string& path);
-void writeMockScreens(const Library& lib, const std::string& dir);
 
 }  // namespace art
