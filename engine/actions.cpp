@@ -248,6 +248,9 @@ ActionPtr fadeIn(float seconds) {
 ActionPtr fadeOut(float seconds) {
     return std::make_unique<FadeTo>(seconds, 0);
 }
+ActionPtr fadeTo(float seconds, int opacity) {
+    return std::make_unique<FadeTo>(seconds, std::clamp(opacity, 0, 255));
+}
 ActionPtr delay(float seconds) {
     return std::make_unique<Delay>(seconds);
 }

@@ -39,6 +39,8 @@ ActionPtr scaleTo(float seconds, float sx, float sy);
 ActionPtr rotateTo(float seconds, float degrees);
 ActionPtr fadeIn(float seconds);
 ActionPtr fadeOut(float seconds);
+// To an opacity of 0 to 255.
+ActionPtr fadeTo(float seconds, int opacity);
 ActionPtr delay(float seconds);
 // Shows the images one after the other, `seconds` each; restoreFirst puts
 // the sprite's original image back at the end.

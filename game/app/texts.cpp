@@ -14,6 +14,13 @@ const std::vector<std::pair<const char*, const char*>>& gameTexts() {
         {"点击糖果 消除全部相同类型糖果!!!", "Tap a candy to clear its kind!!!"},
         {"点击糖果 十字消除糖果!!!", "Tap a candy to clear a cross!!!"},
         {"左右滑动更换关卡页!!!", "Swipe for more levels!!!"},
+        // The notice of a pack received over the board, and its contents.
+        {"获得礼包!", "Gift received!"},
+        {"水晶", "Crystals"},
+        {"时间", "Time"},
+        {"炸弹", "Bomb"},
+        {"同色", "Colour"},
+        {"十字", "Cross"},
     };
     return table;
 }

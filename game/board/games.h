@@ -71,6 +71,11 @@ public:
     void SetShuiJingShuMu();
     void SetDaoJuShuMu();
     void OpenUpdateFun();
+    // A short notice over the board (what a pack gave), gone by itself
+    // after kNoticeSeconds; a newer one replaces it.
+    void showNotice(const std::string& text);
+    static constexpr float kNoticeSeconds = 2.4f;
+    engine::TextLabel* notice() const { return notice_.attached() ? notice_.get() : nullptr; }
 
 private:
     friend struct GamesTestAccess;
@@ -171,4 +176,5 @@ private:
     engine::Handle<BigDaLiBao> bigPackOverlay_;
     engine::Handle<DaoJuYinDao> tutorialOverlay_;
     engine::Handle<ShopLimitPrivilege> limitedPackOverlay_;
+    engine::Handle<engine::TextLabel> notice_;
 };

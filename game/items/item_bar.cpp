@@ -3,6 +3,7 @@
 // next candy touched, from their stored count first, then from crystals.
 #include <string>
 
+#include "engine/actions.h"
 #include "engine/services.h"
 #include "game/app/texts.h"
 #include "game/board/games.h"
@@ -111,6 +112,25 @@ void Games::DeductShiZi() {
 
 void Games::SetShuiJingShuMu() {
     if (hud_.crystalLabel) hud_.crystalLabel->setText(std::to_string(engine::settings().getInt(stored::kCrystals, 0)));
+}
+
+void Games::showNotice(const std::string& text) {
+    if (notice_.attached()) notice_->parent()->removeFromParent();
+    // White text with a dark edge on a dark plate, so that it reads over any
+    // candies; plate and text fade out together, then the plate goes.
+    auto label = engine::TextLabel::create(text, "Arial", 22, engine::TextAlign::Center);
+    label->setOutline({90, 20, 50}, 1.5f);
+    const engine::Size size = label->contentSize();
+    auto plate = engine::ColorLayer::create({70, 15, 45}, 190, {size.width + 36, size.height + 24});
+    plate->setAnchor(0.5f, 0.5f);
+    plate->setPosition(240, 190);  // on the board, below the "ready" and "go" pictures
+    label->setPosition(size.width / 2 + 18, size.height / 2 + 12);
+    const float shown = kNoticeSeconds - 0.4f;
+    label->runAction(engine::seq(engine::delay(shown), engine::fadeOut(0.4f)));
+    plate->runAction(engine::seq(engine::delay(shown), engine::fadeOut(0.4f),
+                                 engine::callWithNode([](engine::Node* n) { n->removeFromParent(); })));
+    notice_ = plate->addChild(std::move(label));
+    hud_.background->addChild(std::move(plate), 210);
 }
 
 void Games::SetDaoJuShuMu() {

@@ -1,9 +1,13 @@
 #include "game/screens/shop.h"
 
+#include <string>
+
+#include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/services.h"
 #include "game/app/no_touch_layer.h"
+#include "game/app/texts.h"
 #include "game/board/games.h"
 #include "game/state/stored_keys.h"
 
@@ -26,19 +30,49 @@ void grant(const Pack& p) {
     if (p.cross) addStoredInt(stored::kCrossItems, p.cross);
 }
 
-void addDimmer(engine::Node* overlay) {
-    auto dim = engine::ColorLayer::create({0, 0, 0}, 160, engine::director().windowSize());
+constexpr int kDimAlpha = 160;
+
+// A fading dimmer darkens the screen by degrees: the limited pack grants
+// and closes in the frame after it opens, and must not flash the board dark.
+void addDimmer(engine::Node* overlay, bool fading = false) {
+    auto dim = engine::ColorLayer::create({0, 0, 0}, kDimAlpha, engine::director().windowSize());
     dim->setAnchor(0, 0);
     dim->setPosition(0, 0);
+    if (fading) {
+        dim->setOpacity(0);
+        dim->runAction(engine::fadeTo(0.3f, kDimAlpha));
+    }
     overlay->addChild(std::move(dim));
 }
 
-// The game screen under a pack overlay refreshes its counters and restarts
-// its clock; an overlay elsewhere has nobody to tell.
-void refreshBoard(engine::Node* overlay) {
+// What a pack gave, as the notice over the board says it.
+std::string noticeOf(const Pack& p) {
+    std::string text = say("获得礼包!");
+    text += "\n";
+    text += say("水晶");
+    text += " +" + std::to_string(p.crystals);
+    std::string items;
+    auto item = [&](const char* name, int n) {
+        if (n <= 0) return;
+        if (!items.empty()) items += "  ";
+        items += say(name);
+        items += " +" + std::to_string(n);
+    };
+    item("时间", p.time);
+    item("炸弹", p.bomb);
+    item("同色", p.sameColour);
+    item("十字", p.cross);
+    if (!items.empty()) text += "\n" + items;
+    return text;
+}
+
+// The game screen under a pack overlay refreshes its counters, says what
+// the pack gave and restarts its clock; an overlay elsewhere has nobody to tell.
+void refreshBoard(engine::Node* overlay, const Pack& pack) {
     if (auto* board = dynamic_cast<Games*>(overlay->parent())) {
         board->SetShuiJingShuMu();
         board->SetDaoJuShuMu();
+        board->showNotice(noticeOf(pack));
     }
 }
 
@@ -120,7 +154,7 @@ std::unique_ptr<ShopLimitPrivilege> ShopLimitPrivilege::create() {
 
 bool ShopLimitPrivilege::init() {
     addChild(noTouchLayer::create());
-    addDimmer(this);
+    addDimmer(this, true);
     // The grant waits for the next frame: the board stops its clock right
     // after adding this overlay, and the grant must restart it afterwards.
     schedule(
@@ -135,7 +169,7 @@ void ShopLimitPrivilege::update(float) {
 
 void ShopLimitPrivilege::GrantPack() {
     grant(kLimitedPack);
-    refreshBoard(this);
+    refreshBoard(this, kLimitedPack);
     ActivityReleaseShopLayer();
 }
 
@@ -164,7 +198,7 @@ void BigDaLiBao::update(float) {
 void BigDaLiBao::GrantPack() {
     engine::settings().setInt(stored::kBigPackGiven, 1);
     grant(kBigGiftPack);
-    refreshBoard(this);
+    refreshBoard(this, kBigGiftPack);
     ActivityReleaseShopLayer();
 }
 

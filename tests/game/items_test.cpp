@@ -461,6 +461,53 @@ TEST(ItemTutorial, PagesScaleByTheWindowWidthAndStayCentred) {
     }
 }
 
+// ---- what a pack gave ---------------------------------------------------------
+
+// Both packs of the board say what they gave in a notice over the board that
+// goes by itself; the limited pack's dimmer never shows in the frame it is
+// open.
+TEST(PackNotice, SaysWhatThePackGaveAndGoesByItself) {
+    struct Case {
+        const char* name;
+        int level;
+        int crystals;
+        bool bigPackGiven;
+        const char* says;
+    } cases[] = {
+        {"an item pressed with nothing to pay", 1, 0, true, "获得礼包!\n水晶 +100\n时间 +2  炸弹 +2  同色 +2  十字 +2"},
+        {"the gift of level 2", 2, 5, false, "获得礼包!\n水晶 +200\n时间 +5  炸弹 +10  同色 +5  十字 +3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = std::make_shared<engine::MemorySettings>();
+        store->setInt("RMB", c.crystals);
+        store->setInt("BigActivity", c.bigPackGiven ? 1 : 0);
+        BoardGame b(c.level, 0, 1000, store);
+        if (c.bigPackGiven) {
+            b.waitForStart();
+            EXPECT_EQ(b.g->notice(), nullptr);
+            press(b, 3);
+            auto* pack = b.h.findByClass("ShopLimitPrivilege");
+            ASSERT_NE(pack, nullptr);
+            for (auto* n : pack->children()) {
+                if (std::string(n->typeName()) == "color-layer") {
+                    EXPECT_EQ(n->opacity(), 0) << "the dimmer is drawn dark in the frame the pack is open";
+                }
+            }
+        }
+        b.h.rt().frame();  // the pack grants and closes
+        ASSERT_NE(b.g->notice(), nullptr);
+        EXPECT_EQ(b.g->notice()->text(), c.says);
+        EXPECT_TRUE(b.g->notice()->visible());
+        EXPECT_GT(b.g->notice()->outlineWidth(), 0);
+        b.h.advance(Games::kNoticeSeconds - 0.5);
+        ASSERT_NE(b.g->notice(), nullptr) << "gone too soon to read";
+        b.h.advance(0.6);
+        EXPECT_EQ(b.g->notice(), nullptr) << "the notice stays";
+        EXPECT_TRUE(b.g->isScheduled("timeN"));
+    }
+}
+
 // ---- the big gift pack -------------------------------------------------------
 
 TEST(BigGiftPack, GivenOnceFromLevelTwoOn) {

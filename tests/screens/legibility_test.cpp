@@ -315,6 +315,53 @@ TEST(Map, NumbersStarsAndButtonsKeepApart) {
     }
 }
 
+// ---- what a pack gave ------------------------------------------------------------
+
+// The mean brightness of the frame, from every 8th pixel of every 8th row.
+double brightness(engine::sdl::Offscreen& off) {
+    off.render(engine::director());
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < off.height(); y += 8)
+        for (int x = 0; x < off.width(); x += 8) {
+            Pixel p = off.pixel(x, y);
+            sum += p.r + p.g + p.b;
+            ++n;
+        }
+    return sum / (3.0 * n);
+}
+
+// Pressing an item with nothing to pay for it, and the level-2 gift: no
+// frame goes dark, and the notice of what was received reads over the board.
+TEST(PackNotice, NoFrameFlashesDarkAndTheNoticeReads) {
+    for (engine::Size window : kWindows) {
+        for (bool gift : {false, true}) {
+            SCOPED_TRACE(testing::Message() << sizeName(window) << (gift ? " level-2 gift" : " item without crystals"));
+            GameHarness h(player(window, {{"BigActivity", gift ? 0 : 1}}));
+            h.playLevel(gift ? 2 : 1);
+            engine::sdl::Offscreen off(window);
+            std::vector<double> seen;
+            if (!gift) {
+                h.advance(2.5);
+                seen.push_back(brightness(off));
+                h.tapNode(h.games()->hud().hudMenu->getChildByTag(2));  // the bomb, with no crystals
+            }
+            for (int i = 0; i < 10; ++i) {
+                seen.push_back(brightness(off));
+                h.rt().frame();
+            }
+            ASSERT_TRUE(h.games()->notice()) << "nothing says what was received";
+            if (gift) h.advance(1);
+            Camera cam(window);
+            cam.shot(std::string(gift ? "gift" : "pack") + "-notice-" + sizeName(window));
+            h.advance(Games::kNoticeSeconds);
+            const double after = brightness(off);
+            for (size_t i = 0; i < seen.size(); ++i)
+                EXPECT_GT(seen[i], 0.9 * after) << "frame " << i << " flashes dark";
+        }
+    }
+}
+
 // ---- panels and the item hint: for review ---------------------------------------
 
 TEST(Shots, ItemHintLoseAndWinPanels) {
