@@ -15,14 +15,20 @@ public:
     bool init();
     const char* className() const override { return "TanKuang"; }
 
+    // The three modes (OnlyOne's dialog mode 0, 1, 2): the level intro, the
+    // win panel, the lose panel.
     void FuncIn();
     void FuncWin();
     void FuncLose();
 
     // Button handlers; overGame is also the pause panel's end button.
+    // overGame: to the map (at once from the intro's close button).
     static void overGame(engine::Button* sender);
+    // openGame: the intro's start, to the board with the tile fade.
     static void openGame(engine::Button* sender);
+    // agenGame: the same level again.
     static void agenGame(engine::Button* sender);
+    // gotoGame: the win panel's next: to the map, which opens the next intro.
     static void gotoGame(engine::Button* sender);
 
     // The close button of the intro: it leaves for the map without a fade.

@@ -11,7 +11,10 @@ public:
     static std::unique_ptr<DaoJuYinDao> create();
     bool init();
     const char* className() const override { return "DaoJuYinDao"; }
+    // A tap on a page: on to the next one. Leaving the second stores the
+    // tutorial as done and gives one of each item; the third closes the
+    // tutorial and starts the board's clock.
     void ActivityReleaseShopLayer(engine::Button* sender);
 
-    engine::Button* tutorialPages[3] = {};
+    engine::Button* tutorialPages[3] = {};  // dao ju yin dao = item guide
 };

@@ -24,15 +24,21 @@ public:
     static constexpr int kLoopOffTag = 200;
     static constexpr int kPlayTag = -5;
 
+    // Builds the title: art, lights, the dropping play button, guide and switches.
     void InsertMain();
+    // The play button: to the level map with a cross-fade.
     void menuDown1(engine::Button* button);
+    // A sound switch: stores it, swaps the pair, rests the menu for a moment.
     void menuDown2(engine::Button* button);
+    // The landed play button fades out and in for ever.
     void fadeMebu(engine::Node* node);
+    // The switch has settled: the title's buttons react again.
     void funccal();
+    // The guide button: the newbie guide over the title.
     void XinShouBtn(engine::Button* button);
 
-    engine::Sprite* titleBackground = nullptr;
-    engine::Menu* titleMenu = nullptr;
+    engine::Sprite* titleBackground = nullptr;  // the title art; every title node hangs under it
+    engine::Menu* titleMenu = nullptr;          // play, guide and the four switch buttons
     engine::Handle<XinShouYinDao> guideOverlay;
 
 private:

@@ -32,19 +32,26 @@ public:
     void onTouchMoved(const engine::Touch& touch);
     void onTouchEnded(const engine::Touch& touch);
 
+    // GuanKaNFun: builds map page N (guan ka = level).
     void GuanKa1Fun();
     void GuanKa2Fun();
     void GuanKa3Fun();
     void GuanKa4Fun();
+    // Turns the map one page: 1 to the next page, 2 to the previous one.
     void SetSlide(int direction);
+    // The game's draws (board::chance and board::randomBelow on the game's generator).
     bool quChance(float chance);
     int Random(int n);
+    // A level button: draws the level's special mask and opens its intro.
     void GuanKaBtn(engine::Button* button);
+    // Opens the intro of the level after the one just won (kai qi xia yi guan = open the next level).
     void KaiQiXiaYiGuan();
+    // The back button: to the title with a cross-fade.
     void BackBtn(engine::Button* button);
+    // The shop button: the pack shop over the map.
     void ShopGameBtn(engine::Button* button);
 
-    engine::Sprite* pageBackgrounds[4] = {};
+    engine::Sprite* pageBackgrounds[4] = {};  // pages 1 to 4, side by side
     float touchStartX = 0;
     float touchLastX = 0;
     int currentPage = 0;

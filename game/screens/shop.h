@@ -11,11 +11,14 @@ public:
     static std::unique_ptr<Shop> create();
     bool init();
     const char* className() const override { return "Shop"; }
+    // A press in the shop: a pack's button (tags 1 to 5) grants it, the close button (6) leaves.
     void MenuCallBackBtn(engine::Button* button);
+    // Adds the chosen pack's crystals and items, then closes the shop.
     void GrantPack();
+    // The shop removes itself.
     void ReleaseShopLayer();
 
-    int packId = 0;
+    int packId = 0;  // the pack being granted, 1 to 5
 };
 
 // Adds 100 crystals and two of each item, one frame after it opens.
@@ -24,8 +27,11 @@ public:
     static std::unique_ptr<ShopLimitPrivilege> create();
     bool init();
     const char* className() const override { return "ShopLimitPrivilege"; }
+    // One frame after opening: grant the pack.
     void update(float dt);
+    // Adds the pack, shows the new counts on the board, then closes.
     void GrantPack();
+    // Closes the offer; the board's clock runs again.
     void ActivityReleaseShopLayer();
 };
 
@@ -35,7 +41,10 @@ public:
     static std::unique_ptr<BigDaLiBao> create();
     bool init();
     const char* className() const override { return "BigDaLiBao"; }
+    // One frame after opening: grant the pack (da li bao = big gift pack).
     void update(float dt);
+    // Stores that it was given, adds it, shows the new counts, then closes.
     void GrantPack();
+    // Closes the pack; the board's clock runs again.
     void ActivityReleaseShopLayer();
 };

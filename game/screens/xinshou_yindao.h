@@ -11,6 +11,7 @@ public:
     static std::unique_ptr<XinShouYinDao> create();
     bool init();
     const char* className() const override { return "XinShouYinDao"; }
+    // A tap on the picture: the guide removes itself (xin shou yin dao = newbie guide).
     void ActivityReleaseShopLayer(engine::Button* button);
 
     static constexpr int kPictureTag = 2;

@@ -13,6 +13,9 @@ public:
     static OnlyOne* firstOnlyOne();
     static OnlyOne* lastOnlyOne;
 
+    // Each pair reads and writes one field below; the names are the
+    // game's own (daoju: the special mask, One: the dialog mode, mynumber /
+    // gonumber: the last score and goal, XiaYiGuan: open the next level).
     int32_t getdaoju() const { return daoju; }
     void setdaoju(int32_t v) { daoju = v; }
     int32_t getOne() const { return one; }
