@@ -5,11 +5,24 @@
 // script that replays the fault.
 //
 //   soak --hours H --seed S [--assets DIR] [--window WxH] [--out FILE]
+//
+// With --kills K --settings-dir DIR it plays on a real settings file
+// instead, in a child process killed at a random moment and restarted K
+// times, and checks after each kill that the file holds a state the game
+// really had (see runRestarts).
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -18,6 +31,7 @@
 
 #include "engine/button.h"
 #include "engine/headless.h"
+#include "engine/platform/sqlite/sqlite_settings.h"
 #include "game/app/game_application.h"
 #include "game/app/script.h"
 #include "game/board/games.h"
@@ -238,9 +252,10 @@ public:
         return buf;
     }
 
-    int run(double hours, const std::string& out) {
+    int run(double hours, const std::string& out, std::shared_ptr<engine::Settings> settings = nullptr) {
         engine::HeadlessRuntime::Options o;
         o.window = window_;
+        o.settings = std::move(settings);
         o.clockStart = static_cast<double>(1700000000 + seed_ * 7919);
         engine::HeadlessRuntime rt(o);
         OnlyOne::resetForNewRun();
@@ -318,13 +333,208 @@ private:
     std::map<std::string, long> screenFrames_;
 };
 
+// ---- kills and restarts on a real settings file ------------------------
+
+// The stored settings as the soak compares them.
+using State = std::map<std::string, engine::SettingValue>;
+
+// Passes every write to the real store and tells the watching parent, in
+// lines no longer than a pipe writes at once: "W TYPE VALUE KEY" before a
+// write, "A" once everything written so far is in the file.
+class ReportingSettings : public engine::Settings {
+public:
+    ReportingSettings(std::shared_ptr<engine::SqliteSettings> inner, int fd) : inner_(std::move(inner)), fd_(fd) {}
+    std::optional<engine::SettingValue> read(const std::string& key) override { return inner_->read(key); }
+    std::vector<std::pair<std::string, engine::SettingValue>> all() override { return inner_->all(); }
+    void write(const std::string& key, engine::SettingValue value) override {
+        char head[64];
+        std::snprintf(head, sizeof head, "W %d %d ", value.type == engine::SettingValue::Bool ? 0 : 1, value.value);
+        send(head + key.substr(0, 200) + "\n");
+        inner_->write(key, value);
+        if (inner_->unsavedCount() == 0) send("A\n");
+    }
+    bool flush() override {
+        bool ok = inner_->flush();
+        if (ok) send("A\n");
+        return ok;
+    }
+
+private:
+    void send(const std::string& line) {
+        if (::write(fd_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(5);
+    }
+    std::shared_ptr<engine::SqliteSettings> inner_;
+    int fd_;
+};
+
+State readState(engine::Settings& s) {
+    State out;
+    for (auto& [k, v] : s.all()) out[k] = v;
+    return out;
+}
+
+std::string describe(const State& s) {
+    std::string out = "{";
+    for (auto& [k, v] : s) out += " " + k + "=" + std::to_string(v.value);
+    return out + " }";
+}
+
+// Plays the game on a real settings file in child processes killed at random
+// moments (at times while another process holds the file's write lock) and,
+// after each kill, opens the file as the next start does and checks that it
+// holds a state the game really had: every acknowledged write, and nothing
+// of a write that came later without everything before it.
+int runRestarts(uint64_t seed, engine::Size window, int kills, const std::string& folder) {
+    std::string err;
+    if (!engine::makeUserDirectories(folder, &err)) {
+        std::fprintf(stderr, "soak: %s\n", err.c_str());
+        return 2;
+    }
+    std::string file = folder + "/settings.sqlite3";
+    Dice dice(seed ^ 0x5eed);
+    long acknowledged = 0, intents = 0, locked = 0;
+    signal(SIGPIPE, SIG_IGN);
+    for (int round = 0; round < kills; ++round) {
+        State base;
+        {
+            auto store = engine::SqliteSettings::open(file, [](const std::string& line) {
+                std::fprintf(stderr, "soak: before the start: %s\n", line.c_str());
+            });
+            base = readState(*store);
+        }
+        int fds[2];
+        if (pipe(fds) != 0) return 3;
+        pid_t child = fork();
+        if (child < 0) return 3;
+        if (child == 0) {
+            close(fds[0]);
+            auto store = engine::SqliteSettings::open(file);
+            auto reporting = std::make_shared<ReportingSettings>(store, fds[1]);
+            // Plays until killed; a long session ends on its own.
+            int rc = Soak(seed * 1000 + static_cast<uint64_t>(round), window).run(10, "", reporting);
+            _exit(rc);
+        }
+        close(fds[1]);
+        // The states the child went through since its last acknowledgement.
+        std::vector<State> states{base};
+        std::string pending;
+        auto take = [&](const std::string& text) {
+            pending += text;
+            size_t nl;
+            while ((nl = pending.find('\n')) != std::string::npos) {
+                std::string line = pending.substr(0, nl);
+                pending.erase(0, nl + 1);
+                if (line == "A") {
+                    states.erase(states.begin(), states.end() - 1);
+                    ++acknowledged;
+                } else if (line.rfind("W ", 0) == 0) {
+                    int type = 0, value = 0, used = 0;
+                    if (std::sscanf(line.c_str(), "W %d %d %n", &type, &value, &used) < 2) continue;
+                    State next = states.back();
+                    next[line.substr(static_cast<size_t>(used))] = {
+                        type == 0 ? engine::SettingValue::Bool : engine::SettingValue::Int, value};
+                    states.push_back(std::move(next));
+                    ++intents;
+                }
+            }
+        };
+        // Kill it somewhere from its start-up to well into play; now and then
+        // hold the write lock meanwhile, as a second game process would.
+        auto start = std::chrono::steady_clock::now();
+        auto killAt = start + std::chrono::milliseconds(5 + dice.below(1500));
+        sqlite3* other = nullptr;
+        auto lockFrom = start + std::chrono::milliseconds(dice.below(800));
+        auto lockUntil = lockFrom + std::chrono::milliseconds(50 + dice.below(600));
+        bool lockRound = dice.below(3) == 0;
+        bool exited = false;
+        char buf[4096];
+        for (;;) {
+            auto now = std::chrono::steady_clock::now();
+            if (now >= killAt) break;
+            if (lockRound && !other && now >= lockFrom && now < lockUntil &&
+                sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+                if (sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) ++locked;
+            }
+            if (other && now >= lockUntil) {
+                sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_close(other);
+                other = nullptr;
+                lockRound = false;
+            }
+            pollfd p{fds[0], POLLIN, 0};
+            int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(killAt - now).count());
+            if (poll(&p, 1, std::min(left, 20) + 1) > 0) {
+                ssize_t n = read(fds[0], buf, sizeof buf);
+                if (n <= 0) {
+                    exited = true;
+                    break;
+                }
+                take(std::string(buf, static_cast<size_t>(n)));
+            }
+        }
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (other) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) take(std::string(buf, static_cast<size_t>(n)));
+        close(fds[0]);
+        if (exited && !(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) &&
+            !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+            std::fprintf(stderr, "soak restarts seed %llu: the game failed in round %d (status %d)\n",
+                         static_cast<unsigned long long>(seed), round, status);
+            return 1;
+        }
+
+        // The next start, as the game makes it.
+        int reports = 0;
+        auto store = engine::SqliteSettings::open(file, [&](const std::string& line) {
+            ++reports;
+            std::fprintf(stderr, "soak: at the restart: %s\n", line.c_str());
+        });
+        State stored = readState(*store);
+        store.reset();
+        bool real = std::find(states.begin(), states.end(), stored) != states.end();
+        std::vector<std::string> strays;
+        for (auto& e : std::filesystem::directory_iterator(folder)) {
+            std::string name = e.path().filename().string();
+            if (name != "settings.sqlite3" && name != "settings.sqlite3-wal" && name != "settings.sqlite3-shm")
+                strays.push_back(name);
+        }
+        if (!real || reports || !strays.empty()) {
+            std::fprintf(stderr, "soak restarts seed %llu: FAULT after kill %d\n",
+                         static_cast<unsigned long long>(seed), round);
+            if (!real) {
+                std::fprintf(stderr,
+                             "the file holds %s\nbut the game had only these since its last acknowledged write:\n",
+                             describe(stored).c_str());
+                for (auto& st : states) std::fprintf(stderr, "  %s\n", describe(st).c_str());
+            }
+            for (auto& name : strays) std::fprintf(stderr, "left beside the file: %s\n", name.c_str());
+            return 1;
+        }
+    }
+    std::printf(
+        "soak restarts seed %llu: %d kills, %ld writes, %ld acknowledgements, %ld rounds with the lock held, clean\n",
+        static_cast<unsigned long long>(seed), kills, intents, acknowledged, locked);
+    return 0;
+}
+
 }  // namespace
 
-constexpr const char* kSoakUsage = "usage: soak --hours H --seed S [--assets DIR] [--window WxH] [--out FILE]\n";
+constexpr const char* kSoakUsage =
+    "usage: soak --hours H --seed S [--assets DIR] [--window WxH] [--out FILE]\n"
+    "       soak --kills K --settings-dir DIR --seed S [--assets DIR] [--window WxH]\n"
+    "  --kills K: play on a real settings file in DIR, killed and restarted K times, checking the file each time\n";
 
 int main(int argc, char** argv) {
     double hours = 0.1;
     uint64_t seed = 1;
+    int kills = 0;
+    std::string settingsDir;
     std::string assets = SWEETLINK_ASSET_DIR, out;
     engine::Size window{480, 800};
     for (int i = 1; i < argc; ++i) {
@@ -347,6 +557,10 @@ int main(int argc, char** argv) {
             assets = need();
         else if (a == "--out")
             out = need();
+        else if (a == "--kills")
+            kills = std::atoi(need().c_str());
+        else if (a == "--settings-dir")
+            settingsDir = need();
         else if (a == "--window") {
             std::string v = need();
             int w = 0, h = 0;
@@ -361,5 +575,12 @@ int main(int argc, char** argv) {
         }
     }
     engine::setAssetRoot(assets);
+    if (kills > 0) {
+        if (settingsDir.empty()) {
+            std::fputs("soak: --kills needs --settings-dir DIR\n", stderr);
+            return 2;
+        }
+        return runRestarts(seed, window, kills, settingsDir);
+    }
     return Soak(seed, window).run(hours, out);
 }
