@@ -183,7 +183,7 @@ TanKuang* openIntro(GameHarness& h, int level) {
     OnlyOne* state = OnlyOne::firstOnlyOne();
     state->setOne(0);
     state->setLevel(level);
-    state->setdaoju(7);
+    state->setdaoju(111);  // rows, columns and crosses: three bonus icons
     showDialogOn(map, Level::kDialogCoverZ, true);
     h.advance(1.5);  // the panel has dropped in
     return dynamic_cast<TanKuang*>(h.findByClass("TanKuang"));
