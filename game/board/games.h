@@ -2,7 +2,10 @@
 // overlays. The rules live in the rules library (game/rules): BoardModel
 // for the candies and the link, LevelRun for the score, the clock and the
 // gates. Games turns their answers into sprites, actions and sounds; its
-// method names are the game's own vocabulary (docs/glossary.md).
+// method names are the game's own vocabulary (docs/glossary.md). Its parts:
+// games.cpp (set-up, touch, clearing, clock, end, layout, dump),
+// games_items.cpp (the item bar), games_effects.cpp (specials and effects),
+// games_pause.cpp (the pause panel).
 #pragma once
 
 #include <memory>
