@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -172,12 +174,15 @@ int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
     std::unique_ptr<Script> script;
     std::unique_ptr<ScriptSource> source;
     // Lines read from standard input by a thread of their own; shared, so that
-    // the thread never outlives what it writes to.
+    // the thread never outlives what it writes to. The thread waits while a
+    // few hundred lines are unread, so a long script costs no memory here either.
     struct Inbox {
         std::mutex mutex;
-        std::vector<std::string> lines;
+        std::condition_variable room;
+        std::deque<std::string> lines;
         bool done = false;
     };
+    constexpr size_t kInboxLines = 256;
     auto inbox = std::make_shared<Inbox>();
     std::string error;
     int number = 0;
@@ -194,49 +199,55 @@ int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
         host.background = [] { engine::director().stopAnimation(); };
         host.foreground = [] { engine::director().startAnimation(); };
         script = std::make_unique<Script>(host);
-        if (!source->interactive()) {
-            // A file is read a line at a time as the commands before it finish (below).
-        } else {
+        if (source->interactive()) {
             std::thread([inbox] {
                 std::string line;
                 while (std::getline(std::cin, line)) {
-                    std::lock_guard<std::mutex> lock(inbox->mutex);
-                    inbox->lines.push_back(line);
+                    std::unique_lock<std::mutex> lock(inbox->mutex);
+                    inbox->room.wait(lock, [&] { return inbox->lines.size() < kInboxLines; });
+                    inbox->lines.push_back(std::move(line));
                 }
                 std::lock_guard<std::mutex> lock(inbox->mutex);
                 inbox->done = true;
             }).detach();
         }
-        opts.onFrame = [&] {
+        // The next line of the script at hand now: from the file (read as the
+        // commands before it finish) or from what the reader thread got.
+        auto nextLine = [&](std::string& line) {
             if (!source->interactive()) {
-                std::string line;
-                while (script->empty() && !inbox->done) {
-                    if (!source->next(line)) {
-                        inbox->done = true;
-                    } else if (auto e = script->addLine(line, ++number)) {
-                        error = *e;
-                        status = 2;
-                        return false;
-                    }
-                }
-            }
-            {
-                std::lock_guard<std::mutex> lock(inbox->mutex);
-                for (auto& l : inbox->lines) {
-                    if (auto e = script->addLine(l, ++number)) {
-                        error = *e;
-                        status = 2;
-                        return false;
-                    }
-                }
-                inbox->lines.clear();
-            }
-            if (!script->run([] {}, true, error)) {
-                if (!error.empty()) status = 2;
+                if (inbox->done) return false;
+                if (source->next(line)) return true;
+                inbox->done = true;
                 return false;
             }
             std::lock_guard<std::mutex> lock(inbox->mutex);
-            return !(inbox->done && script->empty());
+            if (inbox->lines.empty()) return false;
+            line = std::move(inbox->lines.front());
+            inbox->lines.pop_front();
+            inbox->room.notify_one();
+            return true;
+        };
+        opts.onFrame = [&, nextLine] {
+            std::string line;
+            for (;;) {
+                while (script->empty() && nextLine(line)) {
+                    if (auto e = script->addLine(line, ++number)) {
+                        error = *e;
+                        status = 2;
+                        return false;
+                    }
+                }
+                if (!script->run([] {}, true, error)) {
+                    if (!error.empty()) status = 2;
+                    return false;
+                }
+                // A wait, tap or drag under way goes on next frame.
+                if (script->busy()) return true;
+                // Touches and dumps run at once: the lines at hand after them run in this frame too.
+                std::lock_guard<std::mutex> lock(inbox->mutex);
+                bool more = source->interactive() ? !inbox->lines.empty() : !inbox->done;
+                if (!more) return !inbox->done;
+            }
         };
     }
     GameApplication app;
