@@ -56,19 +56,10 @@ void Games::menuStop(engine::Button* sender) {
               engine::Node::kNoTag);
 
     auto onSwitch = [this](engine::Button* b) { muli(b); };
-    auto addSwitch = [&](const char* onImage, const char* offImage, engine::Vec2 at, int onTag, bool on) {
-        auto* onButton = addButton(onImage, onImage, onSwitch, at, kSwitchTop, onTag);
-        auto* offButton = addButton(offImage, offImage, onSwitch, at, kSwitchTop, -onTag);
-        if (on) {
-            showSwitchOnTop(onButton, offButton);
-        } else {
-            showSwitchOnTop(offButton, onButton);
-        }
-    };
-    addSwitch("images/tankuang/music.png", "images/tankuang/musicclose.png", {180, 280}, kEffectsOnTag,
-              soundSwitchOn(SoundSwitch::Effects));
-    addSwitch("images/tankuang/button.png", "images/tankuang/buttonclose.png", {300, 280}, kLoopOnTag,
-              soundSwitchOn(SoundSwitch::Loop));
+    addSwitchPair(hud_.pauseMenu, kEffectsOnTag, "images/tankuang/music.png", "images/tankuang/musicclose.png",
+                  {180, 280}, soundSwitchOn(SoundSwitch::Effects), onSwitch);
+    addSwitchPair(hud_.pauseMenu, kLoopOnTag, "images/tankuang/button.png", "images/tankuang/buttonclose.png",
+                  {300, 280}, soundSwitchOn(SoundSwitch::Loop), onSwitch);
 
     panel->runAction(engine::moveTo(0.125f, {240, 400}));
 }

@@ -78,22 +78,11 @@ void HelloWorld::InsertMain() {
                                       engine::moveTo(0.125f, {240, 350}),
                                       engine::callWithNode([this](engine::Node* n) { fadeMebu(n); })));
 
-    addSwitch(kEffectsOnTag, "images/insert/musicon.png", "images/insert/musicoff.png", {350, 50},
-              soundSwitchOn(SoundSwitch::Effects));
-    addSwitch(kLoopOnTag, "images/insert/listenon.png", "images/insert/listenoff.png", {430, 50},
-              soundSwitchOn(SoundSwitch::Loop));
-}
-
-void HelloWorld::addSwitch(int onTag, const char* onImage, const char* offImage, engine::Vec2 at, bool flagOn) {
     auto press = [this](engine::Button* b) { menuDown2(b); };
-    auto on = engine::Button::create(onImage, onImage, press);
-    on->setPosition(at);
-    auto* onButton = titleMenu->addChild(std::move(on), kSwitchTop, onTag);
-    auto off = engine::Button::create(offImage, offImage, press);
-    off->setPosition(at);
-    off->setEnabled(false);
-    auto* offButton = titleMenu->addChild(std::move(off), kSwitchBeneath, -onTag);
-    if (!flagOn) showSwitchOnTop(offButton, onButton);
+    addSwitchPair(titleMenu, kEffectsOnTag, "images/insert/musicon.png", "images/insert/musicoff.png", {350, 50},
+                  soundSwitchOn(SoundSwitch::Effects), press);
+    addSwitchPair(titleMenu, kLoopOnTag, "images/insert/listenon.png", "images/insert/listenoff.png", {430, 50},
+                  soundSwitchOn(SoundSwitch::Loop), press);
 }
 
 void HelloWorld::menuDown1(engine::Button*) {

@@ -40,8 +40,4 @@ public:
     engine::Sprite* titleBackground = nullptr;  // the title art; every title node hangs under it
     engine::Menu* titleMenu = nullptr;          // play, guide and the four switch buttons
     engine::Handle<XinShouYinDao> guideOverlay;
-
-private:
-    // Adds one switch: the on-state button above its off-state partner, swapped when the flag is off.
-    void addSwitch(int onTag, const char* onImage, const char* offImage, engine::Vec2 at, bool flagOn);
 };
