@@ -78,7 +78,11 @@ public:
     bool busy() const { return !queue_.empty() || !input_.empty(); }
     bool empty() const { return !busy(); }
     // A command is under way (part of a wait, tap or drag has run).
-    bool waiting() const { return !queue_.empty() && queue_.front().step > 0; }
+    bool waiting() const {
+        if (queue_.empty()) return false;
+        const ScriptCommand& c = queue_.front();
+        return c.step > 0 || c.framesLeft >= 0 || c.until >= 0;
+    }
     // Runs commands until the queue is empty (window runs: until one frame is
     // due; the caller runs it and calls again); frameFn runs one frame.
     // Returns false when the session ends (quit) and sets error when a

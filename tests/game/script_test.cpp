@@ -86,6 +86,12 @@ TEST(ScriptRun, ADragStepsItselfWithoutExpandingAndQuitStopsBeforeTheRest) {
         h.rt().frame();
     }
     EXPECT_EQ(engine::director().frame() - start, 100);
+    // A wait is under way from its first frame on.
+    Script w({});
+    ASSERT_FALSE(w.addLine("wait 1", 1));
+    EXPECT_FALSE(w.waiting());
+    ASSERT_TRUE(w.run([] {}, true, err));
+    EXPECT_TRUE(w.waiting());
     // quit first: nothing after it is read or run, however long it is.
     Script q({});
     q.feed("quit\n");
