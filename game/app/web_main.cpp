@@ -47,6 +47,7 @@ void scriptTurn() {
     bool going = script->run([] {}, true, error);
     if (!going || !error.empty()) {
         script = std::make_unique<Script>(host());
+        lineNumber = 0;
         sl_js_script_settled(error.empty() ? nullptr : error.c_str());
     } else if (script->empty()) {
         sl_js_script_settled(nullptr);
@@ -66,15 +67,18 @@ extern "C" {
 // Queues the lines of a script; an error (returned, to be freed) queues
 // nothing. The page hears when the queue has run through.
 EMSCRIPTEN_KEEPALIVE char* sl_run(const char* text) {
-    std::istringstream in(text ? text : "");
+    std::string all = text ? text : "";
+    if (!all.empty() && all.back() != '\n') all += '\n';
+    // Checked whole first, so that a page's mistake fails at once rather
+    // than halfway through the commands before it.
+    std::istringstream in(all);
     Script checked(host());
     std::string line;
     int number = lineNumber;
     while (std::getline(in, line))
         if (auto e = checked.addLine(line, ++number)) return copyOut(*e);
-    // Parsed whole and found good: queue it for real.
-    std::istringstream again(text ? text : "");
-    while (std::getline(again, line)) script->addLine(line, ++lineNumber);
+    lineNumber = number;
+    script->feed(all);
     if (script->empty())
         sl_js_script_settled(nullptr);
     else

@@ -69,9 +69,8 @@ export const run = (page, text) => page.evaluate((t) => window.sweetlink.run(t),
 // pixels, through the same fit the game draws with.
 export async function toPage(page, x, y) {
   return page.evaluate(([x, y]) => {
-    const d = window.sweetlink.dump();
+    const view = window.sweetlink.stats().view;
     const c = document.getElementById("game").getBoundingClientRect();
-    const view = d.view || { width: d.tree.size ? d.tree.size[0] : c.width, height: d.tree.size ? d.tree.size[1] : c.height };
     const s = Math.min(c.width / view.width, c.height / view.height);
     const left = c.left + (c.width - view.width * s) / 2, top = c.top + (c.height - view.height * s) / 2;
     return [left + x * s, top + (view.height - y) * s];
@@ -164,4 +163,41 @@ export function artifactDir() {
   const d = process.env.SWEETLINK_WEB_ARTIFACTS || join(repo, "build-web", "artifacts");
   mkdirSync(d, { recursive: true });
   return d;
+}
+
+// Polls the dump until pred(dump) holds; fails with what it last saw.
+export async function until(page, what, pred, timeout = 15000) {
+  const end = Date.now() + timeout;
+  let d;
+  for (;;) {
+    d = await dump(page);
+    if (pred(d)) return d;
+    if (Date.now() > end)
+      throw new Error("waited " + timeout + " ms for " + what + "; scene " + d.scene + ", time " + d.time.toFixed(2));
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+export const byImage = (tree, image) => find(tree, (n) => n.image === image && n.visible !== false);
+export const byClass = (tree, cls) => find(tree, (n) => n.class === cls);
+
+// Three neighbouring cells of one kind on the board (cell tag = column + 7 row).
+export function linkOfThree(board) {
+  const near = (a, b) => a !== b && Math.abs((a % 7) - (b % 7)) <= 1 && Math.abs(Math.floor(a / 7) - Math.floor(b / 7)) <= 1;
+  const k = board.kinds;
+  for (let a = 0; a < 49; ++a)
+    for (let b = 0; b < 49; ++b) {
+      if (k[a] !== k[b] || !near(a, b) || k[a] < 0 || k[a] > 4) continue;
+      for (let c = 0; c < 49; ++c)
+        if (c !== a && k[c] === k[a] && near(b, c)) return [a, b, c];
+    }
+  return null;
+}
+
+// A cell's centre in view points: the board is laid out for 480 x 800 and
+// stretched to the view.
+export function cellPoint(tag, view) {
+  const size = 480 / 7;
+  const x = size / 2 + size * (tag % 7), y = 80 + size / 2 + size * (6 - Math.floor(tag / 7));
+  return [x * view.width / 480, y * view.height / 800];
 }

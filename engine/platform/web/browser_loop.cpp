@@ -273,7 +273,8 @@ EMSCRIPTEN_KEEPALIVE void sl_expose() {
 }
 
 // Figures for the page's tests and benchmarks: frames drawn, the last draw's
-// milliseconds, its quads and draw calls, and images still on their way.
+// milliseconds, its quads and draw calls, images still on their way, texts
+// drawn, and the view's size in points.
 EMSCRIPTEN_KEEPALIVE double sl_stat(int which) {
     using engine::web::loop;
     if (!loop) return 0;
@@ -290,6 +291,10 @@ EMSCRIPTEN_KEEPALIVE double sl_stat(int which) {
             return loop->renderer().imagesPending();
         case 5:
             return static_cast<double>(loop->renderer().textRasterCount());
+        case 6:
+            return engine::director().windowSize().width;
+        case 7:
+            return engine::director().windowSize().height;
         default:
             return 0;
     }

@@ -380,6 +380,7 @@ Module.web = (function () {
     drawCalls: Module._sl_stat(3),
     imagesPending: Module._sl_stat(4),
     textRasters: Module._sl_stat(5),
+    view: { width: Module._sl_stat(6), height: Module._sl_stat(7) },
   });
   return web;
 })();
