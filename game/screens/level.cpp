@@ -79,6 +79,7 @@ bool Level::init() {
     auto hint = engine::TextLabel::create(say("左右滑动更换关卡页!!!"), "Arial", 24, engine::TextAlign::Center);
     hint->setPosition(0.5f * window.x, 0.15f * window.y);
     hint->setColor({0, 255, 0});
+    hint->setOutline({0, 50, 10}, 2);  // bright green on the meadow needs a dark edge to read
     hint->setScale(scale);
     addChild(std::move(hint), 1, kHintTag);
 

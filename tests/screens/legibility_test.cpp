@@ -362,6 +362,104 @@ TEST(PackNotice, NoFrameFlashesDarkAndTheNoticeReads) {
     }
 }
 
+// ---- texts the game writes over its art -------------------------------------------
+
+// Relative luminance of a colour (0 black to 1 white).
+double luminance(const Pixel& p) {
+    auto lin = [](int c) {
+        double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(p.r) + 0.7152 * lin(p.g) + 0.0722 * lin(p.b);
+}
+
+// How well a label's letters stand out from what is drawn right around them
+// (its own edge, a plate, the art behind): the contrast ratio between the
+// letters' fill and the pixels within 2 points of it that are not fill.
+double letterContrast(Camera& cam, engine::TextLabel* label) {
+    const int r = 2;
+    label->setVisible(false);
+    Frame without = cam.grab();
+    label->setVisible(true);
+    Frame with = cam.grab();
+    Mask ink = changed(without, with);
+    const engine::Color3 c = label->color();
+    auto isFill = [&](int x, int y) {
+        const Pixel& p = with.at(x, y);
+        return ink.at(x, y) && std::max({std::abs(p.r - c.r), std::abs(p.g - c.g), std::abs(p.b - c.b)}) <= 40;
+    };
+    double fill = 0, around = 0;
+    int nFill = 0, nAround = 0;
+    for (int y = r; y < with.h - r; ++y)
+        for (int x = r; x < with.w - r; ++x) {
+            if (!isFill(x, y)) continue;
+            fill += luminance(with.at(x, y)), ++nFill;
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx)
+                    if (!isFill(x + dx, y + dy)) around += luminance(with.at(x + dx, y + dy)), ++nAround;
+        }
+    if (nFill == 0 || nAround == 0) return 0;
+    const double a = fill / nFill + 0.05, b = around / nAround + 0.05;
+    return std::max(a, b) / std::min(a, b);
+}
+
+// Every line the game writes in a bright colour over its art (the map's green
+// swipe hint on the meadow, the yellow item hints on the pink board, a pack's
+// notice) reads: its letters stand out from what is around them at least as
+// much as large print must (3 to 1), in both languages. Measured at 480x800,
+// where the letters are drawn pixel for pixel: at 720x1280 the same labels are
+// enlarged by their scale and their soft edges lower any such figure (the art
+// and the outlines are the same there).
+TEST(Texts, LettersStandOutFromWhatIsAroundThem) {
+    {
+        const engine::Size window = kWindows[0];
+        for (const char* lang : {"zh", "en"}) {
+            SCOPED_TRACE(testing::Message() << sizeName(window) << " " << lang);
+            {
+                GameHarness::Options o = player(window);
+                o.lang = lang;
+                GameHarness h(o);
+                h.advance(1);
+                h.tap(240 * window.width / 480, 350 * window.height / 800);  // the title's play button
+                h.advance(0);
+                h.settle();
+                auto* map = dynamic_cast<Level*>(h.screen());
+                ASSERT_TRUE(map);
+                auto* hint = dynamic_cast<engine::TextLabel*>(map->getChildByTag(Level::kHintTag));
+                ASSERT_TRUE(hint);
+                Camera cam(window);
+                EXPECT_GE(letterContrast(cam, hint), 3.0) << "the map's swipe hint: \"" << hint->text() << "\"";
+            }
+            for (int item : {2, 3, 4}) {  // bomb, same colour, cross
+                GameHarness::Options o = player(window, {{"ZhaDan", 3}, {"TongSe", 3}, {"ShiZi", 3}});
+                o.lang = lang;
+                GameHarness h(o);
+                h.playLevel(3);
+                h.advance(2.5);
+                Games* g = h.games();
+                ASSERT_TRUE(g);
+                h.tapNode(g->hud().hudMenu->getChildByTag(item));
+                h.advance(0.2);
+                ASSERT_TRUE(g->hud().hintLabel->visible());
+                Camera cam(window);
+                EXPECT_GE(letterContrast(cam, g->hud().hintLabel), 3.0)
+                    << "the item hint: \"" << g->hud().hintLabel->text() << "\"";
+            }
+            {
+                GameHarness::Options o = player(window, {{"BigActivity", 0}});
+                o.lang = lang;
+                GameHarness h(o);
+                h.playLevel(2);  // the level-2 gift
+                h.advance(1);
+                ASSERT_TRUE(h.games()->notice());
+                Camera cam(window);
+                EXPECT_GE(letterContrast(cam, h.games()->notice()), 3.0)
+                    << "the pack notice: \"" << h.games()->notice()->text() << "\"";
+            }
+        }
+    }
+}
+
 // ---- panels and the item hint: for review ---------------------------------------
 
 TEST(Shots, ItemHintLoseAndWinPanels) {

@@ -234,9 +234,10 @@ void paintMapBackground(const Image& img) {
             cairo_fill(cr);
         }
     }
-    // Backing for the green swipe hint (game y 120).
+    // Backing for the green swipe hint (game y 120): dark enough that the
+    // bright green letters stand out from the meadow around it.
     roundedRect(cr, 80, h - 120 - 20, w - 160, 40, 20);
-    cairo_set_source_rgba(cr, 0.1, 0.2, 0.1, 0.4);
+    cairo_set_source_rgba(cr, 0.03, 0.1, 0.05, 0.7);
     cairo_fill(cr);
     Image rib(w, 80);
     ribbon(rib, 110, 10, w - 220, 58, "选择关卡", hex(0xff8a2a), 30);
