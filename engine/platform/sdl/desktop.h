@@ -79,6 +79,10 @@ private:
 // left at exit. Call it last, after the objects that use them are gone (the
 // window loop has returned and the sound and fonts services are released).
 void shutDown();
+// In sanitizer builds: keeps every loaded library (the OpenGL driver too)
+// loaded to the end, so that the leak check at exit can see what their
+// globals hold. Does nothing in other builds.
+void keepLibrariesForLeakCheck();
 
 // Sound through SDL2_mixer; null (and quiet) when no audio device opens.
 std::unique_ptr<Audio> openMixerAudio();

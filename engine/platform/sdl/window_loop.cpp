@@ -370,6 +370,7 @@ int runWindow(Application& app, const DesktopOptions& options) {
         WindowLoop loop(app, options, choice);
         status = loop.run();
     }
+    keepLibrariesForLeakCheck();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return status;
 }
