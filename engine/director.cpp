@@ -93,7 +93,7 @@ void Director::step(double dt) {
         changed_ = false;
         return;
     }
-    dt = std::min(dt, 0.25);
+    dt = std::min(dt, kMaxStep);
     ++frame_;
     time_ += dt;
 
@@ -132,6 +132,14 @@ void Director::step(double dt) {
     long count = Node::changeCount();
     changed_ = transitionRan || count != g_lastChangeCount;
     g_lastChangeCount = count;
+}
+
+void Director::stepThrough(double seconds) {
+    do {
+        double d = std::min(seconds, kMaxStep);
+        step(d);
+        seconds -= d;
+    } while (seconds > 1e-9);
 }
 
 std::optional<double> Director::nextWakeIn() const {

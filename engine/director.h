@@ -68,6 +68,10 @@ public:
     // One frame of dt seconds (at most 0.25 s counts): actions, timers,
     // particles, transitions, scene replacement, releases.
     void step(double dt);
+    // The most one step counts, in seconds.
+    static constexpr double kMaxStep = 0.25;
+    // A long time (a sleep's) passes whole, in steps of at most kMaxStep.
+    void stepThrough(double seconds);
     // The single touch, in window points. A second finger is ignored.
     void touch(TouchPhase phase, Vec2 windowPoint);
 

@@ -221,6 +221,27 @@ TEST_F(EngineTest, ReschedulingUpdatesIntervalAndLongFramesAreCapped) {
     EXPECT_FALSE(scene->isScheduled("tick"));
 }
 
+// A deliberate sleep counts whole, however long; a stall in one step does not.
+TEST_F(EngineTest, ASleepPassesWholeInStepsOfAQuarterSecond) {
+    struct Case {
+        double sleep;
+        int ticks;  // of a 0.1 s timer
+        long steps;
+    };
+    for (const Case& c : {Case{3.0, 30, 12}, Case{0.1, 1, 1}, Case{0.3, 3, 2}, Case{10.0, 100, 40}}) {
+        int ticks = 0;
+        scene->schedule(
+            "tick", [&](float) { ++ticks; }, 0.1f);
+        long frameBefore = Director::get().frame();
+        double timeBefore = Director::get().time();
+        Director::get().stepThrough(c.sleep);
+        EXPECT_EQ(ticks, c.ticks) << c.sleep;
+        EXPECT_EQ(Director::get().frame() - frameBefore, c.steps) << c.sleep;
+        EXPECT_NEAR(Director::get().time() - timeBefore, c.sleep, 1e-9) << c.sleep;
+        scene->unschedule("tick");
+    }
+}
+
 TEST_F(EngineTest, ATimerThatReschedulesItselfToEveryFrameDoesNotSpin) {
     int calls = 0;
     scene->schedule(

@@ -205,7 +205,7 @@ TEST(Intro, NumbersKeepClearOfTheStarsAndTheCaption) {
             ASSERT_EQ(stars.size(), 3u);
             engine::Node* right = stars[2];  // created middle, left, right
             auto* levelLabel = numberUnder(panel, std::to_string(level));
-            auto* goal = numberUnder(panel, std::to_string(500 + 400 * level));
+            auto* goal = numberUnder(panel, std::to_string(board::goalScoreFor(level)));
             ASSERT_TRUE(levelLabel && goal);
 
             Camera cam(window);

@@ -256,13 +256,7 @@ void WindowLoop::update(double elapsed, bool slept) {
         director_.step(elapsed);
         return;
     }
-    // The engine counts at most 0.25 s per step.
-    constexpr double kChunk = 0.25;
-    do {
-        double d = std::min(elapsed, kChunk);
-        director_.step(d);
-        elapsed -= d;
-    } while (elapsed > 1e-9);
+    director_.stepThrough(elapsed);
 }
 
 int WindowLoop::run() {

@@ -111,14 +111,8 @@ void BrowserLoop::update(double elapsed, bool slept) {
         director_.step(elapsed);
         return;
     }
-    // After a deliberate sleep the whole wait counts, in steps the engine
-    // takes whole (it counts at most 0.25 s per step).
-    constexpr double kChunk = 0.25;
-    do {
-        double d = std::min(elapsed, kChunk);
-        director_.step(d);
-        elapsed -= d;
-    } while (elapsed > 1e-9);
+    // After a deliberate sleep the whole wait counts.
+    director_.stepThrough(elapsed);
 }
 
 // The time asleep passes before an event that ends the sleep, so what a
