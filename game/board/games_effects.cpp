@@ -1,5 +1,6 @@
 // The special candies' lines and the clearing effect of every removed candy.
 // Effects only mark cells and draw; removeSprite does the clearing.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "engine/label.h"
 #include "engine/particles.h"
 #include "game/app/number_label.h"
+#include "game/app/screen_fitting.h"
 #include "game/board/games.h"
 
 void Games::addBeam(int c, int r, bool horizontal) {
@@ -58,6 +60,9 @@ void Games::teXiao(engine::Vec2 p) {
     gain->setAnchor(0.5f, 0.5f);
     gain->setPosition(p);
     gain->setScaleX(0.8f);
+    // A pop-up of an edge column would run past the screen's edge (the last
+    // digit cut off): there it is drawn smaller, keeping its place.
+    gain->setMaxWidth(2 * std::min(p.x, kDesignWidth - p.x) / 0.8f);
     auto* shownGain = hud_.background->addChild(std::move(gain), 205);
     shownGain->runAction(engine::seq(engine::moveTo(0.4f, {p.x, p.y + 30}),
                                      engine::callWithNode([this](engine::Node* n) { removeTXX(n); })));

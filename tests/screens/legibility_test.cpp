@@ -170,6 +170,51 @@ TEST(GoalPanel, ScoreStaysInItsWellUpToSixDigits) {
     }
 }
 
+// ---- the gain pop-ups -------------------------------------------------------------
+
+// A link across a whole row: the pop-up of every cell, the edge columns'
+// included, stays on the screen; those that fit keep their full size.
+TEST(GainPopUps, StayOnTheScreenAtTheEdges) {
+    for (engine::Size window : kWindows) {
+        for (int row : {0, 6}) {
+            SCOPED_TRACE(testing::Message() << sizeName(window) << " row " << row);
+            const float sx = window.width / 480, sy = window.height / 800;
+            GameHarness h(player(window));
+            h.playLevel(5);
+            h.advance(2.5);
+            Games* g = h.games();
+            ASSERT_TRUE(g);
+            for (int c = 0; c < 7; ++c)
+                for (int r = 0; r < 7; ++r)
+                    g->layCandy(c, r, r == row ? 1 : (c + 2 * r) % 5 == 1 ? 2 : (c + 2 * r) % 5, 0);
+            auto p = [&](int c) { return g->cellCentre(c, row); };
+            h.rt().down(p(0).x * sx, p(0).y * sy);
+            for (int c = 1; c < 7; ++c) h.rt().move(p(c).x * sx, p(c).y * sy);
+            h.rt().up(p(6).x * sx, p(6).y * sy);
+            h.advance(0);
+            std::vector<engine::NumberLabel*> gains;
+            for (auto* n : g->hud().background->children())
+                if (auto* l = dynamic_cast<engine::NumberLabel*>(n); l && l->text().rfind(":", 0) == 0)
+                    gains.push_back(l);
+            ASSERT_EQ(gains.size(), 7u) << "one pop-up a cell of the link";
+            for (auto* l : gains) {
+                engine::Rect r = l->worldBounds();
+                EXPECT_GE(r.x, -0.5f) << l->text() << " runs off the left edge";
+                EXPECT_LE(r.x + r.width, window.width + 0.5f) << l->text() << " runs off the right edge";
+                const float cx = l->position().x;
+                if (cx > 120 && cx < 360) {
+                    EXPECT_FLOAT_EQ(l->glyphScale(), 1) << "a pop-up inside the board shrank";
+                }
+            }
+            if (row == 0) {
+                h.advance(0.2);
+                Camera cam(window);
+                cam.shot("gain-pop-ups-" + sizeName(window));
+            }
+        }
+    }
+}
+
 // ---- the intro ----------------------------------------------------------------
 
 TanKuang* openIntro(GameHarness& h, int level) {
