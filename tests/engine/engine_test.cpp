@@ -5,6 +5,7 @@
 #include "engine/button.h"
 #include "engine/headless.h"
 #include "engine/label.h"
+#include "engine/particles.h"
 #include "png_fixture.h"
 
 using namespace engine;
@@ -399,6 +400,27 @@ TEST_F(EngineTest, IdleSceneReportsNextTimerAndNoChange) {
     scene->addChild(Sprite::create("images/a.png"));
     rt->frame();
     EXPECT_TRUE(Director::get().frameChanged());
+}
+
+// An emitter advances by itself every frame and keeps the loop awake while
+// it is in the running tree; once removed it neither advances nor wakes.
+TEST_F(EngineTest, AGlowEmitterStreamsEveryFrameOnlyWhileInTheTree) {
+    Handle<GlowEmitter> glow = scene->addChild(GlowEmitter::create());
+    glow->setTexture("images/a.png");
+    EXPECT_EQ(glow->liveParticles(), 0);
+    rt->advance(0.5);
+    int streaming = glow->liveParticles();
+    EXPECT_GT(streaming, 0);
+    ASSERT_TRUE(Director::get().nextWakeIn().has_value());
+    EXPECT_EQ(*Director::get().nextWakeIn(), 0.0);
+    rt->frame();
+    EXPECT_TRUE(Director::get().frameChanged()) << "every frame of a glow is a new picture";
+
+    glow->removeFromParent();
+    rt->frame();
+    EXPECT_FALSE(glow) << "released at the end of the frame it left in";
+    rt->frame();
+    EXPECT_FALSE(Director::get().nextWakeIn().has_value()) << "nothing left to animate";
 }
 
 TEST_F(EngineTest, BackgroundStopsGameTime) {
