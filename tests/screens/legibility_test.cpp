@@ -505,6 +505,43 @@ TEST(Texts, LettersStandOutFromWhatIsAroundThem) {
     }
 }
 
+// ---- the win panel ---------------------------------------------------------------
+
+// The win panel's score, from five digits to six, is drawn on its dark well
+// and keeps clear of the well's light rim and rounded end: every pixel the
+// number changes lies on the well.
+TEST(WinPanel, ScoreStaysOnItsWellUpToSixDigits) {
+    for (engine::Size window : kWindows) {
+        for (int score : {47400, 70000, 123456, 999999}) {
+            SCOPED_TRACE(testing::Message() << sizeName(window) << " score " << score);
+            GameHarness h(player(window));
+            h.playLevel(100);
+            h.advance(2.5);
+            Games* g = h.games();
+            ASSERT_TRUE(g);
+            GamesTestAccess::run(*g).score = score;
+            GamesTestAccess::run(*g).ticksLeft = 1;
+            h.advance(3);
+            auto* label = dynamic_cast<engine::NumberLabel*>(h.find([&](engine::Node* n) {
+                auto* l = dynamic_cast<engine::NumberLabel*>(n);
+                return l && l->text() == std::to_string(score);
+            }));
+            ASSERT_TRUE(label);
+            Camera cam(window);
+            label->setVisible(false);
+            Frame without = cam.grab();
+            label->setVisible(true);
+            Mask ink = changed(without, cam.grab());
+            ASSERT_GT(ink.count, 0);
+            int offWell = 0;
+            for (int y = 0; y < ink.h; ++y)
+                for (int x = 0; x < ink.w; ++x)
+                    if (ink.at(x, y) && luminance(without.at(x, y)) > 0.25) ++offWell;
+            EXPECT_EQ(offWell, 0) << "the score runs onto the well's rim or off it";
+        }
+    }
+}
+
 // ---- panels and the item hint: for review ---------------------------------------
 
 TEST(Shots, ItemHintLoseAndWinPanels) {
@@ -523,7 +560,9 @@ TEST(Shots, ItemHintLoseAndWinPanels) {
             Camera cam(window);
             cam.shot("item-hint-" + sizeName(window));
         }
-        for (int score : {0, 47400}) {
+        // Lost at 0; won at level 100 (goal 40500) with one, two and three
+        // stars, the last at six digits.
+        for (int score : {0, 47400, 70000, 999999}) {
             GameHarness h(player(window));
             h.playLevel(100);
             h.advance(2.5);
@@ -534,7 +573,8 @@ TEST(Shots, ItemHintLoseAndWinPanels) {
             h.advance(3);
             ASSERT_TRUE(h.findByClass("TanKuang"));
             Camera cam(window);
-            cam.shot(std::string(score ? "win" : "lose") + "-panel-" + sizeName(window));
+            cam.shot(score ? "win-panel-" + std::to_string(score) + "-" + sizeName(window)
+                           : "lose-panel-" + sizeName(window));
         }
     }
 }

@@ -728,7 +728,9 @@ void paintWinPanel(const Image& img) {
         cairo_fill(cr);
     }
     drawText(cr, "得分", 86, up(h, 81), outlined(20, kPink));
-    well(cr, 116, up(h, 81) - 23, 190, 46);
+    // Wide enough that six digits (shrunk to 175 points from x 130) end
+    // before its rounded end.
+    well(cr, 116, up(h, 81) - 23, 206, 46);
 }
 
 void paintWinBanner(const Image& img) {
