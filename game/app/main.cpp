@@ -163,12 +163,16 @@ int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
     // game would run unseen until killed.
     if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("SDL_VIDEODRIVER"))
         return fail("no display found (DISPLAY and WAYLAND_DISPLAY are unset); --headless runs without one");
-    auto audio = std::make_shared<engine::RecordingAudio>(engine::sdl::openMixerAudio());
+    // Sound opens after the first frame is on the screen.
+    auto late = std::make_unique<engine::sdl::LateAudio>();
+    engine::sdl::LateAudio* sound = late.get();
+    auto audio = std::make_shared<engine::RecordingAudio>(std::move(late));
     engine::setServices({audio, settings, engine::sdl::ttfTextMeasure(),
                          static_cast<double>(cl.time.value_or(static_cast<long long>(std::time(nullptr))))});
     engine::sdl::DesktopOptions opts;
     opts.window = cl.window;
     opts.statsFile = cl.stats;
+    opts.afterFirstFrame = [sound] { sound->open(); };
 
     // A script plays in real time: one step per frame of the window's loop.
     std::unique_ptr<Script> script;

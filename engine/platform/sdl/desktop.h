@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/application.h"
@@ -30,6 +31,8 @@ struct DesktopOptions {
     // Called once per frame before the step; false ends the session. While
     // it is set the loop runs every frame (a script plays in real time).
     std::function<bool()> onFrame;
+    // Called once, after the first frame is on the screen.
+    std::function<void()> afterFirstFrame;
     // Frame statistics are written here as JSON at exit when not empty.
     std::string statsFile;
 };
@@ -84,8 +87,30 @@ void shutDown();
 // globals hold. Does nothing in other builds.
 void keepLibrariesForLeakCheck();
 
-// Sound through SDL2_mixer; null (and quiet) when no audio device opens.
+// Sound through SDL2_mixer, loaded at run time; null (and quiet) when no
+// audio device opens, null with one line on standard error when the library
+// is missing.
 std::unique_ptr<Audio> openMixerAudio();
+
+// Sound that opens when asked to (the window does so after its first frame):
+// effects asked for before then are dropped, the music asked for starts then.
+class LateAudio : public Audio {
+public:
+    void open();
+    bool ready() const { return inner_ != nullptr; }
+    void playEffect(const std::string& file) override;
+    void playMusic(const std::string& file, bool loop) override;
+    void stopMusic() override;
+
+private:
+    std::unique_ptr<Audio> inner_;
+    std::optional<std::pair<std::string, bool>> music_;
+    bool tried_ = false;
+};
+
+// Pause and resume every sound playing, when the sound is open.
+void pauseSound();
+void resumeSound();
 
 // Text measuring with the same fonts the renderer draws with.
 std::shared_ptr<TextMeasure> ttfTextMeasure();

@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <chrono>
 #include <cstdio>
@@ -149,6 +148,7 @@ private:
     std::unique_ptr<Pointer> pointer_;
     FrameStats stats_;
     bool quit_ = false, away_ = false, exposed_ = true;
+    bool presented_ = false, afterFirstDone_ = false;
 };
 
 bool WindowLoop::open() {
@@ -185,20 +185,14 @@ void WindowLoop::toBackground() {
     away_ = true;
     pointer_->cancel(director_);
     app_.applicationDidEnterBackground();
-    if (Mix_QuerySpec(nullptr, nullptr, nullptr)) {
-        Mix_Pause(-1);
-        Mix_PauseMusic();
-    }
+    pauseSound();
 }
 
 void WindowLoop::toForeground() {
     if (!away_) return;
     away_ = false;
     exposed_ = true;
-    if (Mix_QuerySpec(nullptr, nullptr, nullptr)) {
-        Mix_Resume(-1);
-        Mix_ResumeMusic();
-    }
+    resumeSound();
     app_.applicationWillEnterForeground();
 }
 
@@ -307,8 +301,13 @@ int WindowLoop::run() {
             SDL_RenderPresent(sdlRenderer_);
             exposed_ = false;
             drawMs = millis(Clock::now() - stepped);
+            presented_ = true;
         }
         if (!options_.statsFile.empty()) stats_.addFrame(millis(stepped - frameStart), drawMs);
+        if (presented_ && !afterFirstDone_) {
+            afterFirstDone_ = true;
+            if (options_.afterFirstFrame) options_.afterFirstFrame();
+        }
 
         // Pacing: the next frame at the frame interval while anything moves
         // (or a script plays); otherwise sleep until an event or the next timer.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "engine/platform/sdl/desktop.h"
@@ -85,6 +86,41 @@ TEST_F(AudioTest, MissingSoundsPlayNothingAndDoNoHarm) {
          at = said.find("cannot play sound musics/none.mp3", at + 1))
         ++lines;
     EXPECT_EQ(lines, 2u) << said;
+}
+
+TEST_F(AudioTest, SoundOpenedLateDropsEarlyEffectsAndStartsTheMusicAskedForMeanwhile) {
+    struct Case {
+        const char* what;
+        std::function<void(engine::sdl::LateAudio&)> before;
+        bool music;
+    };
+    const Case cases[] = {
+        {"music asked for", [](auto& a) { a.playMusic("musics/tone.mp3", true); }, true},
+        {"music asked for, then stopped",
+         [](auto& a) {
+             a.playMusic("musics/tone.mp3", true);
+             a.stopMusic();
+         },
+         false},
+        {"only effects", [](auto& a) { a.playEffect("musics/tone.mp3"); }, false},
+    };
+    for (const Case& c : cases) {
+        engine::sdl::LateAudio audio;
+        c.before(audio);
+        EXPECT_FALSE(audio.ready()) << c.what;
+        audio.playEffect("musics/tone.mp3");  // dropped, without error
+        audio.open();
+        ASSERT_TRUE(audio.ready()) << c.what;
+        EXPECT_EQ(Mix_Playing(-1), 0) << c.what << ": no effect from before the sound opened";
+        EXPECT_EQ(Mix_PlayingMusic() != 0, c.music) << c.what;
+        audio.playEffect("musics/tone.mp3");
+        EXPECT_EQ(Mix_Playing(-1), 1) << c.what << ": effects play once it is open";
+        // Pausing for the background reaches the late-opened mixer too.
+        engine::sdl::pauseSound();
+        EXPECT_EQ(Mix_Paused(-1), 1) << c.what;
+        engine::sdl::resumeSound();
+        EXPECT_EQ(Mix_Paused(-1), 0) << c.what;
+    }
 }
 
 TEST_F(AudioTest, NoDeviceMeansNoMixerQuietly) {
