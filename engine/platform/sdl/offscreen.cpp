@@ -1,10 +1,10 @@
 #include <SDL.h>
-#include <SDL_image.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "engine/platform/sdl/desktop.h"
+#include "engine/platform/sdl/png_image.h"
 #include "engine/platform/sdl/sdl_renderer.h"
 
 namespace engine::sdl {
@@ -33,23 +33,11 @@ void Offscreen::render(Director& director) {
 }
 
 bool Offscreen::savePng(const std::string& path) {
-    return surface_ && IMG_SavePNG(surface_, path.c_str()) == 0;
+    return engine::sdl::savePng(surface_, path);
 }
 
 bool Offscreen::savePng(int fd) {
-    if (!surface_) return false;
-    int own = dup(fd);
-    FILE* file = own >= 0 ? fdopen(own, "wb") : nullptr;
-    if (!file) {
-        if (own >= 0) close(own);
-        return false;
-    }
-    SDL_RWops* out = SDL_RWFromFP(file, SDL_TRUE);  // closes the file with it
-    if (!out) {
-        std::fclose(file);
-        return false;
-    }
-    return IMG_SavePNG_RW(surface_, out, 1) == 0;
+    return engine::sdl::savePng(surface_, fd);
 }
 
 Pixel Offscreen::pixel(int x, int y) const {

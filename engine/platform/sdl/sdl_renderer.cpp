@@ -1,6 +1,5 @@
 #include "engine/platform/sdl/sdl_renderer.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -27,7 +26,46 @@ SDL_Color colorOf(Tint tint) {
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string(info.name) == "software";
+}
+
+ImagePreload::ImagePreload() = default;
+ImagePreload::~ImagePreload() = default;
+
+namespace {
+
+// Collects the pictures a frame draws, without drawing.
+struct PictureList : Renderer {
+    std::vector<const Texture*> textures;
+    void drawImage(const Texture& texture, const Rect&, Size, const Affine&, Tint, Blend) override {
+        if (std::find(textures.begin(), textures.end(), &texture) == textures.end()) textures.push_back(&texture);
+    }
+    void fillRect(Size, const Affine&, Tint) override {}
+    void drawText(const TextLabel&, const Affine&, Tint) override {}
+};
+
+}  // namespace
+
+void ImagePreload::start(Director& director) {
+    PictureList list;
+    director.draw(list);
+    // The largest first: they take longest.
+    std::sort(list.textures.begin(), list.textures.end(),
+              [](const Texture* a, const Texture* b) { return a->width * a->height > b->width * b->height; });
+    for (const Texture* t : list.textures)
+        if (!pending_.count(t))
+            pending_[t] = std::async(std::launch::async, [file = t->file] { return decodePng(file); });
+}
+
+bool ImagePreload::take(const Texture* texture, DecodedImage& out) {
+    auto it = pending_.find(texture);
+    if (it == pending_.end()) return false;
+    out = it->second.get();
+    pending_.erase(it);
+    return true;
+}
 
 SdlRenderer::~SdlRenderer() {
     for (auto& [key, image] : images_)
@@ -61,6 +99,15 @@ void SdlRenderer::endFrame() {
         SDL_Rect bars[2] = {{0, 0, outW_, top}, {0, top + viewH, outW_, outH_ - top - viewH}};
         SDL_RenderFillRects(renderer_, bars, 2);
     }
+    for (auto it = images_.begin(); it != images_.end();) {
+        // A picture that failed stays, so that it is reported only once.
+        if (it->second.texture && frame_ - it->second.usedFrame > kImageKeepFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = images_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.usedFrame > kTextKeepFrames) {
             release(it->second);
@@ -78,33 +125,68 @@ void SdlRenderer::drawFrame(Director& director) {
     endFrame();
 }
 
+SdlRenderer::Image SdlRenderer::upload(DecodedImage& d, std::string& error) {
+    Image image;
+    if (!d.pixels) {
+        error = d.error;
+        return image;
+    }
+    image.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, d.width, d.height);
+    if (image.texture && SDL_UpdateTexture(image.texture, nullptr, d.pixels.get(), d.width * 4) != 0) {
+        SDL_DestroyTexture(image.texture);
+        image.texture = nullptr;
+    }
+    if (!image.texture) error = SDL_GetError();
+    image.opaque = d.opaque;
+    d.pixels.reset();
+    return image;
+}
+
+SdlRenderer::Image SdlRenderer::load(const Texture& texture, std::string& error) {
+    DecodedImage decoded;
+    if ((preload_ && preload_->take(&texture, decoded)) || !software_) {
+        if (!decoded.pixels && decoded.error.empty()) decoded = decodePng(texture.file);
+        return upload(decoded, error);
+    }
+    // The software renderer's texture is plain memory: decode into it.
+    Image image;
+    int w = 0, h = 0;
+    if (!pngSize(texture.file, w, h, error)) return image;
+    image.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!image.texture || SDL_LockTexture(image.texture, nullptr, &pixels, &pitch) != 0) {
+        error = SDL_GetError();
+        if (image.texture) SDL_DestroyTexture(image.texture);
+        image.texture = nullptr;
+        return image;
+    }
+    const bool ok = decodePngInto(texture.file, pixels, pitch, error);
+    // Backgrounds cover everything beneath them; copying them without
+    // blending is several times cheaper on the software renderer.
+    if (ok) image.opaque = allOpaque(pixels, w, h, pitch);
+    SDL_UnlockTexture(image.texture);
+    if (!ok) {
+        SDL_DestroyTexture(image.texture);
+        image.texture = nullptr;
+    }
+    return image;
+}
+
 const SdlRenderer::Image& SdlRenderer::imageFor(const Texture& texture) {
     auto it = images_.find(&texture);
-    if (it != images_.end()) return it->second;
-    Image image;
-    const std::string& file = texture.file;
-    SDL_Surface* loaded = IMG_Load(file.c_str());
-    SDL_Surface* s = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    if (s) {
-        // Backgrounds cover everything beneath them; copying them without
-        // blending is several times cheaper on the software renderer.
-        image.opaque = true;
-        for (int y = 0; y < s->h && image.opaque; ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
-            for (int x = 0; x < s->w; ++x)
-                if ((row[x] >> 24) != 0xFF) {
-                    image.opaque = false;
-                    break;
-                }
-        }
-        image.texture = SDL_CreateTextureFromSurface(renderer_, s);
-        if (image.texture) SDL_SetTextureScaleMode(image.texture, SDL_ScaleModeLinear);
+    if (it != images_.end()) {
+        it->second.usedFrame = frame_;
+        return it->second;
     }
-    if (s) SDL_FreeSurface(s);
-    if (loaded) SDL_FreeSurface(loaded);
-    if (!image.texture)
-        std::fprintf(stderr, "sweetlink: cannot draw image %s (%s): %s\n", texture.path.c_str(), file.c_str(),
-                     SDL_GetError());
+    std::string error;
+    Image image = load(texture, error);
+    if (image.texture)
+        SDL_SetTextureScaleMode(image.texture, SDL_ScaleModeLinear);
+    else
+        std::fprintf(stderr, "sweetlink: cannot draw image %s (%s): %s\n", texture.path.c_str(), texture.file.c_str(),
+                     error.c_str());
+    image.usedFrame = frame_;
     return images_[&texture] = image;  // a failed image is reported once
 }
 

@@ -5,15 +5,35 @@
 
 #include <SDL.h>
 
+#include <future>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/director.h"
 #include "engine/label.h"
+#include "engine/platform/sdl/png_image.h"
 #include "engine/render.h"
 #include "engine/view_fit.h"
 
 namespace engine::sdl {
+
+// Images decoded on worker threads ahead of their first draw (the first
+// screen's, while video starts), handed to the renderer that draws them.
+class ImagePreload {
+public:
+    ImagePreload();
+    ~ImagePreload();
+    ImagePreload(const ImagePreload&) = delete;
+    ImagePreload& operator=(const ImagePreload&) = delete;
+    // Starts decoding every image a frame of the director's scene draws.
+    void start(Director& director);
+    // The decoded picture, waiting for it if need be; false when not preloaded.
+    bool take(const Texture* texture, DecodedImage& out);
+
+private:
+    std::map<const Texture*, std::future<DecodedImage>> pending_;
+};
 
 class SdlRenderer : public Renderer {
 public:
@@ -39,7 +59,14 @@ public:
     void drawTransition(bool fadeDown, float progress, const std::function<void()>& drawOld,
                         const std::function<void()>& drawNew) override;
 
+    // Pictures not drawn for this many frames are let go (their screen has
+    // gone); one drawn again is read again.
+    static constexpr long kImageKeepFrames = 300;
     size_t cachedImages() const { return images_.size(); }
+    void usePreload(ImagePreload* preload) { preload_ = preload; }
+    // Decodes pictures beside their textures and uploads them, as every
+    // renderer but the software one does (for tests on the software one).
+    void uploadAlways() { software_ = false; }
     size_t cachedTexts() const { return texts_.size(); }
     // Times a label's text was rasterised since start.
     long textRasterCount() const { return rasterCount_; }
@@ -62,7 +89,12 @@ private:
     struct Image {
         SDL_Texture* texture = nullptr;
         bool opaque = false;  // every pixel fully covering: drawn without blending
+        long usedFrame = 0;
     };
+    // Makes the texture of a picture: decoded straight into the texture's own
+    // pixels with the software renderer, else uploaded and the pixels freed.
+    Image load(const Texture& texture, std::string& error);
+    Image upload(DecodedImage& decoded, std::string& error);
     const Image& imageFor(const Texture& texture);
     SDL_Texture* scratch();
     // Two triangles: the local rectangle (0,0)-(size) showing src of a
@@ -76,6 +108,8 @@ private:
     int outW_ = 0, outH_ = 0;
     ViewFit fit_;
     std::map<const Texture*, Image> images_;
+    ImagePreload* preload_ = nullptr;
+    bool software_ = false;
     std::map<const TextLabel*, TextEntry> texts_;
     SDL_Texture* scratch_ = nullptr;
     int scratchW_ = 0, scratchH_ = 0;

@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include "engine/platform/sdl/desktop.h"
 
@@ -33,10 +32,9 @@ void keepLibrariesForLeakCheck() {
 }
 
 void shutDown() {
-    // The sound device was closed by its owner; the image codecs go next,
-    // then SDL itself, which closes its D-Bus connection and the display.
+    // The sound device was closed by its owner; SDL itself goes last, which
+    // closes its D-Bus connection and the display.
     keepLibrariesForLeakCheck();
-    IMG_Quit();
     SDL_Quit();
 }
 

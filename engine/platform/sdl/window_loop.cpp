@@ -119,17 +119,22 @@ private:
 
 class WindowLoop {
 public:
-    WindowLoop(Application& app, const DesktopOptions& options, RendererChoice choice)
-        : app_(app), options_(options), choice_(std::move(choice)) {}
+    WindowLoop(Application& app, const DesktopOptions& options) : app_(app), options_(options) {}
     ~WindowLoop() {
         renderer_.reset();
         if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
         if (window_) SDL_DestroyWindow(window_);
+        if (videoStarted_) {
+            keepLibrariesForLeakCheck();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        }
     }
 
     int run();
 
 private:
+    // Starts SDL's video and picks the renderer for what the machine has.
+    bool startVideo();
     bool open();
     void handle(const SDL_Event& e);
     void toBackground();
@@ -141,6 +146,8 @@ private:
     Application& app_;
     const DesktopOptions& options_;
     RendererChoice choice_;
+    ImagePreload preload_;
+    bool videoStarted_ = false;
     Director& director_ = Director::get();
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
@@ -150,6 +157,30 @@ private:
     bool quit_ = false, away_ = false, exposed_ = true;
     bool presented_ = false, afterFirstDone_ = false;
 };
+
+bool WindowLoop::startVideo() {
+    GlFacts facts;
+    if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER)) facts.requested = driver;
+    // The X server is asked about direct rendering while SDL starts its video.
+    std::future<bool> dri;
+    if (facts.requested.empty()) dri = askDisplayForDri();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "sweetlink: cannot start the video system: %s\n", SDL_GetError());
+        return false;
+    }
+    videoStarted_ = true;
+    if (const char* video = SDL_GetCurrentVideoDriver()) facts.videoDriver = video;
+    facts.softwareForced = softwareGlForced(std::getenv("LIBGL_ALWAYS_SOFTWARE"), std::getenv("GALLIUM_DRIVER"));
+    facts.displayHasDri = dri.valid() && dri.get() && facts.videoDriver == "x11";
+    facts.renderNode = facts.requested.empty() && facts.videoDriver == "wayland" && gpuRenderNode();
+    choice_ = chooseRenderer(facts);
+    choice_.ours = facts.requested.empty();
+    if (choice_.ours && !choice_.driver.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, choice_.driver.c_str());
+    // With the software renderer, present through X's own framebuffer: the
+    // default would load OpenGL just to show the finished frame (90 MiB).
+    if (choice_.driver == "software") SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    return true;
+}
 
 bool WindowLoop::open() {
     Size size = director_.windowSize();
@@ -162,6 +193,9 @@ bool WindowLoop::open() {
         std::fprintf(stderr, "sweetlink: cannot open a window: %s\n", SDL_GetError());
         return false;
     }
+    // The first screen's pictures decode on worker threads while the renderer
+    // starts. (Started sooner, they slow SDL's own start more than they gain.)
+    preload_.start(director_);
     sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (sdlRenderer_ && choice_.ours && choice_.openglWindow && glIsSoftware(sdlRenderer_)) {
         // The display offered direct rendering, but OpenGL turned out to be
@@ -176,6 +210,7 @@ bool WindowLoop::open() {
         return false;
     }
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+    renderer_->usePreload(&preload_);
     pointer_ = std::make_unique<Pointer>(window_);
     return true;
 }
@@ -258,6 +293,7 @@ int WindowLoop::run() {
     // make for itself.
     director_.createView("Sweet Link", options_.window.value_or(Size{480, 800}));
     if (!app_.applicationDidFinishLaunching()) return 1;
+    if (!startVideo()) return 1;
     if (!open()) return 1;
 
     auto last = Clock::now();
@@ -339,33 +375,8 @@ int runWindow(Application& app, const DesktopOptions& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    GlFacts facts;
-    if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER)) facts.requested = driver;
-    // The X server is asked about direct rendering while SDL starts its video.
-    std::future<bool> dri;
-    if (facts.requested.empty()) dri = askDisplayForDri();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "sweetlink: cannot start the video system: %s\n", SDL_GetError());
-        return 1;
-    }
-    if (const char* video = SDL_GetCurrentVideoDriver()) facts.videoDriver = video;
-    facts.softwareForced = softwareGlForced(std::getenv("LIBGL_ALWAYS_SOFTWARE"), std::getenv("GALLIUM_DRIVER"));
-    facts.displayHasDri = dri.valid() && dri.get() && facts.videoDriver == "x11";
-    facts.renderNode = facts.requested.empty() && facts.videoDriver == "wayland" && gpuRenderNode();
-    RendererChoice choice = chooseRenderer(facts);
-    choice.ours = facts.requested.empty();
-    if (choice.ours && !choice.driver.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, choice.driver.c_str());
-    // With the software renderer, present through X's own framebuffer: the
-    // default would load OpenGL just to show the finished frame (90 MiB).
-    if (choice.driver == "software") SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    int status;
-    {
-        WindowLoop loop(app, options, choice);
-        status = loop.run();
-    }
-    keepLibrariesForLeakCheck();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    return status;
+    WindowLoop loop(app, options);
+    return loop.run();
 }
 
 }  // namespace engine::sdl

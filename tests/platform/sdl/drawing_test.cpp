@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -135,6 +136,85 @@ TEST_F(DrawingTest, SpritesLandWhereTheirTransformSays) {
         c.place(parent, s);
         expectProbes(c.probes);
     }
+}
+
+TEST_F(DrawingTest, PicturesDrawTheSameWhetherPreloadedDecodedIntoTheTextureOrUploaded) {
+    // Half-transparent blue: the straight alpha and the channel order both show.
+    fixture::writeSolidPng(dir.file("images/glass.png"), 20, 20, {0, 0, 255, 128});
+    auto scenePictures = [&] {
+        Sprite* q = scene->addChild(Sprite::create("images/quad.png"));
+        q->setPosition(30, 60);
+        Sprite* g = scene->addChild(Sprite::create("images/glass.png"));
+        g->setPosition(90, 60);
+    };
+    const std::vector<Probe> probes = {
+        {25, 65, kRed}, {35, 65, kGreen}, {25, 55, kBlue}, {35, 55, kWhite}, {90, 60, {0, 0, 128}}};
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way == 0   ? "decoded straight into the software renderer's texture"
+                     : way == 1 ? "decoded ahead on worker threads"
+                                : "decoded and uploaded");
+        start();
+        scenePictures();
+        sdl::ImagePreload preload;
+        if (way == 1) {
+            preload.start(rt->director());
+            offscreen->renderer()->usePreload(&preload);
+        }
+        if (way == 2) {
+            // A renderer that is not the software one gets its pixels uploaded.
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 120, 120, 32, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+            sdl::SdlRenderer uploaded(r);
+            uploaded.uploadAlways();
+            uploaded.drawFrame(rt->director());
+            auto at = [&](int x, int y) {
+                return static_cast<const uint32_t*>(surface->pixels)[(119 - y) * (surface->pitch / 4) + x];
+            };
+            for (const Probe& p : probes) {
+                const uint32_t v = at(p.x, p.y);
+                EXPECT_NEAR(static_cast<int>((v >> 16) & 0xff), p.color.r, 3) << p.x << "," << p.y;
+                EXPECT_NEAR(static_cast<int>((v >> 8) & 0xff), p.color.g, 3) << p.x << "," << p.y;
+                EXPECT_NEAR(static_cast<int>(v & 0xff), p.color.b, 3) << p.x << "," << p.y;
+            }
+            SDL_DestroyRenderer(r);
+            SDL_FreeSurface(surface);
+            continue;
+        }
+        expectProbes(probes);
+        offscreen->renderer()->usePreload(nullptr);
+    }
+}
+
+TEST_F(DrawingTest, PicturesOfAScreenNoLongerShownAreLetGoAndReadAgainWhenItComesBack) {
+    start();
+    Sprite* s = scene->addChild(Sprite::create("images/quad.png"));
+    s->setPosition(60, 60);
+    offscreen->render(rt->director());
+    EXPECT_EQ(offscreen->renderer()->cachedImages(), 1u);
+    s->setVisible(false);  // the screen has gone
+    for (long f = 0; f <= sdl::SdlRenderer::kImageKeepFrames; ++f) offscreen->render(rt->director());
+    EXPECT_EQ(offscreen->renderer()->cachedImages(), 0u);
+    s->setVisible(true);
+    expectProbes({{55, 65, kRed}, {65, 65, kGreen}, {55, 55, kBlue}, {65, 55, kWhite}});
+    EXPECT_EQ(offscreen->renderer()->cachedImages(), 1u);
+}
+
+TEST_F(DrawingTest, ABrokenPictureIsReportedOnceAndDrawsNothing) {
+    // A good header (the game reads sizes from it) and no picture after it.
+    fixture::writeSolidPng(dir.file("images/broken.png"), 20, 20, {255, 0, 0, 255});
+    std::filesystem::resize_file(dir.file("images/broken.png"), 40);
+    start();
+    Sprite* s = scene->addChild(Sprite::create("images/white.png"));
+    s->setPosition(60, 60);
+    Sprite* b = scene->addChild(Sprite::create("images/broken.png"));
+    b->setPosition(60, 60);
+    testing::internal::CaptureStderr();
+    for (long f = 0; f <= sdl::SdlRenderer::kImageKeepFrames + 1; ++f) offscreen->render(rt->director());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("cannot draw image images/broken.png"), said.rfind("cannot draw image images/broken.png"))
+        << said;
+    EXPECT_NE(said.find("cannot draw image images/broken.png"), std::string::npos) << said;
+    EXPECT_EQ(offscreen->pixel(60, 60), (Pixel{255, 255, 255, 255}));
 }
 
 TEST_F(DrawingTest, RotationInsideAStretchedParentShears) {
