@@ -99,15 +99,7 @@ void SdlRenderer::endFrame() {
         SDL_Rect bars[2] = {{0, 0, outW_, top}, {0, top + viewH, outW_, outH_ - top - viewH}};
         SDL_RenderFillRects(renderer_, bars, 2);
     }
-    for (auto it = images_.begin(); it != images_.end();) {
-        // A picture that failed stays, so that it is reported only once.
-        if (it->second.texture && frame_ - it->second.usedFrame > kImageKeepFrames) {
-            SDL_DestroyTexture(it->second.texture);
-            it = images_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    forgetImagesNotDrawnSince(frame_ - kImageKeepFrames);
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.usedFrame > kTextKeepFrames) {
             release(it->second);
@@ -123,6 +115,33 @@ void SdlRenderer::drawFrame(Director& director) {
     beginFrame(director.windowSize());
     director.draw(*this);
     endFrame();
+    // Once a new screen stands alone, the old one's pictures and the
+    // transition's full-window texture go at once.
+    if (director.inTransition()) {
+        sceneSettled_ = false;
+        return;
+    }
+    if (scratch_) {
+        SDL_DestroyTexture(scratch_);
+        scratch_ = nullptr;
+    }
+    if (director.runningScene() != lastScene_ || !sceneSettled_) {
+        lastScene_ = director.runningScene();
+        sceneSettled_ = true;
+        forgetImagesNotDrawnSince(frame_);
+    }
+}
+
+void SdlRenderer::forgetImagesNotDrawnSince(long frame) {
+    for (auto it = images_.begin(); it != images_.end();) {
+        // A picture that failed stays, so that it is reported only once.
+        if (it->second.texture && it->second.usedFrame < frame) {
+            SDL_DestroyTexture(it->second.texture);
+            it = images_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 SdlRenderer::Image SdlRenderer::upload(DecodedImage& d, std::string& error) {

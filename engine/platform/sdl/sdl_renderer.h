@@ -49,7 +49,8 @@ public:
     // Blacks out the bars beside the view and forgets text not drawn for a
     // while (its label is likely gone).
     void endFrame();
-    // Both in one, around the director's draw.
+    // Both in one, around the director's draw. After a change of screen
+    // (its transition over) the pictures the new one does not draw are let go.
     void drawFrame(Director& director);
 
     void drawImage(const Texture& texture, const Rect& src, Size size, const Affine& toWorld, Tint tint,
@@ -95,6 +96,7 @@ private:
     // pixels with the software renderer, else uploaded and the pixels freed.
     Image load(const Texture& texture, std::string& error);
     Image upload(DecodedImage& decoded, std::string& error);
+    void forgetImagesNotDrawnSince(long frame);
     const Image& imageFor(const Texture& texture);
     SDL_Texture* scratch();
     // Two triangles: the local rectangle (0,0)-(size) showing src of a
@@ -109,6 +111,8 @@ private:
     ViewFit fit_;
     std::map<const Texture*, Image> images_;
     ImagePreload* preload_ = nullptr;
+    const Scene* lastScene_ = nullptr;
+    bool sceneSettled_ = false;
     bool software_ = false;
     std::map<const TextLabel*, TextEntry> texts_;
     SDL_Texture* scratch_ = nullptr;
