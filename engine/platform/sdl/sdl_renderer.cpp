@@ -157,6 +157,7 @@ SdlRenderer::Image SdlRenderer::upload(DecodedImage& d, std::string& error) {
     }
     if (!image.texture) error = SDL_GetError();
     image.opaque = d.opaque;
+    if (image.texture && !d.opaque) image.shown = shownSpans(d.pixels.get(), d.width, d.height, d.width * 4);
     d.pixels.reset();
     return image;
 }
@@ -243,6 +244,12 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect&
         SDL_Rect from{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.width),
                       static_cast<int>(src.height)};
         SDL_FRect to{minX, minY, maxX - minX, maxY - minY};
+        // Texels that land one to one on whole pixels look the same without
+        // filtering, and cost a GPU (or llvmpipe) far less to draw.
+        auto whole = [](float f) { return std::fabs(f - std::round(f)) < 0.01f; };
+        const bool oneToOne =
+            std::fabs(to.w - src.width) < 0.01f && std::fabs(to.h - src.height) < 0.01f && whole(to.x) && whole(to.y);
+        SDL_SetTextureScaleMode(texture, oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         SDL_RenderCopyF(renderer_, texture, &from, &to);
         return;
     }
@@ -252,6 +259,7 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect&
     // centre, which it leaves alone.
     bool quarterTurn = texture && std::fabs(toWorld.a) < 1e-4f * (std::fabs(toWorld.b) + std::fabs(toWorld.c)) &&
                        std::fabs(toWorld.d) < 1e-4f * (std::fabs(toWorld.b) + std::fabs(toWorld.c));
+    if (texture) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     if (!quarterTurn) {
         static const int indices[6] = {0, 1, 2, 0, 2, 3};
         SDL_RenderGeometry(renderer_, texture, v, 4, indices, 6);
@@ -272,7 +280,80 @@ void SdlRenderer::drawImage(const Texture& texture, const Rect& src, Size size, 
                          : image.opaque && tint.alpha == 255 ? SDL_BLENDMODE_NONE
                                                              : SDL_BLENDMODE_BLEND;
     SDL_SetTextureBlendMode(image.texture, mode);
-    drawQuad(image.texture, texture.width, texture.height, src, size, toWorld, colorOf(tint));
+    const bool whole = src.x == 0 && src.y == 0 && src.width == static_cast<float>(texture.width) &&
+                       src.height == static_cast<float>(texture.height);
+    if (!image.shown.empty() && whole && !software_)
+        drawSpans(image, texture, size, toWorld, colorOf(tint));
+    else
+        drawQuad(image.texture, texture.width, texture.height, src, size, toWorld, colorOf(tint));
+}
+
+std::vector<SdlRenderer::Span> SdlRenderer::shownSpans(const void* pixels, int w, int h, int pitch) {
+    // Cells of 16 texels; a cell shows when any texel within a texel of it is
+    // not clear (so bilinear filtering at its edge loses nothing).
+    constexpr int kCell = 16;
+    std::vector<Span> spans;
+    if (w < 6 * kCell || h < 6 * kCell) return spans;
+    const int cols = (w + kCell - 1) / kCell, rows = (h + kCell - 1) / kCell;
+    auto alphaAt = [&](int x, int y) {
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) + y * pitch)[x] >> 24;
+    };
+    long shownCells = 0;
+    for (int r = 0; r < rows; ++r) {
+        int runStart = -1;
+        for (int c = 0; c <= cols; ++c) {
+            bool shows = false;
+            if (c < cols) {
+                const int x0 = std::max(0, c * kCell - 1), x1 = std::min(w, (c + 1) * kCell + 1);
+                const int y0 = std::max(0, r * kCell - 1), y1 = std::min(h, (r + 1) * kCell + 1);
+                for (int y = y0; y < y1 && !shows; ++y)
+                    for (int x = x0; x < x1; ++x)
+                        if (alphaAt(x, y)) {
+                            shows = true;
+                            break;
+                        }
+            }
+            if (shows) {
+                ++shownCells;
+                if (runStart < 0) runStart = c;
+            } else if (runStart >= 0) {
+                spans.push_back({static_cast<float>(runStart * kCell), static_cast<float>(r * kCell),
+                                 static_cast<float>(std::min(w, c * kCell)),
+                                 static_cast<float>(std::min(h, (r + 1) * kCell))});
+                runStart = -1;
+            }
+        }
+    }
+    // Worth it only when a good part is clear.
+    if (shownCells * 10 > static_cast<long>(cols) * rows * 9) spans.clear();
+    return spans;
+}
+
+void SdlRenderer::drawSpans(const Image& image, const Texture& texture, Size size, const Affine& toWorld,
+                            SDL_Color color) {
+    if (color.a == 0) return;
+    const float tw = static_cast<float>(texture.width), th = static_cast<float>(texture.height);
+    SDL_SetTextureScaleMode(image.texture, SDL_ScaleModeLinear);
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    v.reserve(image.shown.size() * 4);
+    idx.reserve(image.shown.size() * 6);
+    for (const Span& sp : image.shown) {
+        // Local y grows upwards, texture rows downwards.
+        const float lx0 = sp.x0 / tw * size.width, lx1 = sp.x1 / tw * size.width;
+        const float ly0 = size.height - sp.y1 / th * size.height, ly1 = size.height - sp.y0 / th * size.height;
+        const Vec2 corners[4] = {{lx0, ly0}, {lx1, ly0}, {lx1, ly1}, {lx0, ly1}};
+        const SDL_FPoint uv[4] = {
+            {sp.x0 / tw, sp.y1 / th}, {sp.x1 / tw, sp.y1 / th}, {sp.x1 / tw, sp.y0 / th}, {sp.x0 / tw, sp.y0 / th}};
+        const int base = static_cast<int>(v.size());
+        for (int i = 0; i < 4; ++i) {
+            Vec2 out = fit_.toWindow(toWorld.apply(corners[i]));
+            v.push_back({{out.x, out.y}, color, uv[i]});
+        }
+        for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
+    }
+    SDL_RenderGeometry(renderer_, image.texture, v.data(), static_cast<int>(v.size()), idx.data(),
+                       static_cast<int>(idx.size()));
 }
 
 void SdlRenderer::fillRect(Size size, const Affine& toWorld, Tint tint) {

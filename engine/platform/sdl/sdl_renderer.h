@@ -64,6 +64,14 @@ public:
     // gone); one drawn again is read again.
     static constexpr long kImageKeepFrames = 300;
     size_t cachedImages() const { return images_.size(); }
+
+    // A rectangle of a picture's texels, left top to right bottom.
+    struct Span {
+        float x0, y0, x1, y1;
+    };
+    // Where an ARGB8888 picture shows anything, as rectangles of whole cells;
+    // empty when it is not large or not clear enough for this to pay.
+    static std::vector<Span> shownSpans(const void* pixels, int width, int height, int pitch);
     void usePreload(ImagePreload* preload) { preload_ = preload; }
     // Decodes pictures beside their textures and uploads them, as every
     // renderer but the software one does (for tests on the software one).
@@ -91,7 +99,11 @@ private:
         SDL_Texture* texture = nullptr;
         bool opaque = false;  // every pixel fully covering: drawn without blending
         long usedFrame = 0;
+        // Where a large, partly clear picture shows anything at all; the
+        // clear rest (a round light's corners, a ring's middle) is not drawn.
+        std::vector<Span> shown;
     };
+    void drawSpans(const Image& image, const Texture& texture, Size size, const Affine& toWorld, SDL_Color color);
     // Makes the texture of a picture: decoded straight into the texture's own
     // pixels with the software renderer, else uploaded and the pixels freed.
     Image load(const Texture& texture, std::string& error);

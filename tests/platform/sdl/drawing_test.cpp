@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -197,6 +198,67 @@ TEST_F(DrawingTest, PicturesOfAScreenNoLongerShownAreLetGoAndReadAgainWhenItCome
     s->setVisible(true);
     expectProbes({{55, 65, kRed}, {65, 65, kGreen}, {55, 55, kBlue}, {65, 55, kWhite}});
     EXPECT_EQ(offscreen->renderer()->cachedImages(), 1u);
+}
+
+TEST_F(DrawingTest, TheOldScreensPicturesGoOnceTheNewScreenStandsAloneNotDuringItsTransition) {
+    start();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 120, 120, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    {
+        sdl::SdlRenderer renderer(r);
+        scene->addChild(Sprite::create("images/quad.png"))->setPosition(60, 60);
+        renderer.drawFrame(rt->director());
+        EXPECT_EQ(renderer.cachedImages(), 1u);
+        auto next = Scene::create();
+        next->addChild(Sprite::create("images/white.png"))->setPosition(60, 60);
+        rt->director().replaceScene(std::move(next), Transition::crossFade(0.5f));
+        rt->advance(0.2);
+        renderer.drawFrame(rt->director());
+        EXPECT_EQ(renderer.cachedImages(), 2u) << "both screens show during the cross-fade";
+        rt->advance(0.5);
+        renderer.drawFrame(rt->director());
+        EXPECT_EQ(renderer.cachedImages(), 1u) << "only the new screen's picture is kept";
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+}
+
+TEST(ShownSpans, CoverEveryTexelThatShowsAndLeaveOutTheClearCornersAndMiddleOfARing) {
+    using Span = sdl::SdlRenderer::Span;
+    struct Case {
+        const char* what;
+        int size;
+        double inner, outer;  // the ring's radii as shares of half the size
+        bool spans;
+    };
+    const Case cases[] = {
+        {"a ring", 160, 0.45, 0.95, true},
+        {"a disc, as large as the title's light", 400, 0.0, 1.0, true},
+        {"nearly all shows: drawn whole", 160, 0.0, 1.5, false},
+        {"too small to pay", 64, 0.45, 0.95, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> px(static_cast<size_t>(c.size * c.size));
+        const double half = c.size / 2.0;
+        for (int y = 0; y < c.size; ++y)
+            for (int x = 0; x < c.size; ++x) {
+                const double d = std::hypot(x + 0.5 - half, y + 0.5 - half) / half;
+                px[static_cast<size_t>(y * c.size + x)] = d >= c.inner && d <= c.outer ? 0x40ffffffu : 0u;
+            }
+        const std::vector<Span> spans = sdl::SdlRenderer::shownSpans(px.data(), c.size, c.size, c.size * 4);
+        EXPECT_EQ(!spans.empty(), c.spans) << c.what;
+        if (spans.empty()) continue;
+        double area = 0;
+        for (const Span& s : spans) area += (s.x1 - s.x0) * (s.y1 - s.y0);
+        EXPECT_LT(area, 0.9 * c.size * c.size) << c.what;
+        for (int y = 0; y < c.size; ++y)
+            for (int x = 0; x < c.size; ++x) {
+                if (!px[static_cast<size_t>(y * c.size + x)]) continue;
+                bool inside = false;
+                for (const Span& s : spans) inside = inside || (x >= s.x0 && x < s.x1 && y >= s.y0 && y < s.y1);
+                ASSERT_TRUE(inside) << c.what << ": texel " << x << "," << y << " would not be drawn";
+            }
+    }
 }
 
 TEST_F(DrawingTest, ABrokenPictureIsReportedOnceAndDrawsNothing) {
