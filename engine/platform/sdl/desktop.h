@@ -1,6 +1,6 @@
 // The desktop platform on SDL2: a real window with its frame loop, drawing
 // through SDL_Renderer (also offscreen, for headless shots and benchmarks),
-// text with SDL2_ttf and fonts found through fontconfig, sound with SDL2_mixer.
+// text with SDL2_ttf and fonts found through fontconfig, sound with libmpg123.
 #pragma once
 
 #include <array>
@@ -87,9 +87,8 @@ void shutDown();
 // globals hold. Does nothing in other builds.
 void keepLibrariesForLeakCheck();
 
-// Sound through SDL2_mixer, loaded at run time; null (and quiet) when no
-// audio device opens, null with one line on standard error when the library
-// is missing.
+// Sound: MP3 through libmpg123 into SDL's audio device; null (and quiet)
+// when no audio device opens.
 std::unique_ptr<Audio> openMixerAudio();
 
 // Sound that opens when asked to (the window does so after its first frame):
@@ -111,6 +110,14 @@ private:
 // Pause and resume every sound playing, when the sound is open.
 void pauseSound();
 void resumeSound();
+
+// What the open sound device is doing (all zero when none is open).
+struct SoundState {
+    int effects = 0;     // effects sounding
+    bool music = false;  // a music playing (or paused)
+    bool paused = false;
+};
+SoundState soundState();
 
 // Text measuring with the same fonts the renderer draws with.
 std::shared_ptr<TextMeasure> ttfTextMeasure();

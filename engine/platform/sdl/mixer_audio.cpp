@@ -1,15 +1,17 @@
-// Sound through SDL2_mixer, loaded at run time: a window opens and shows its
-// first frame before the sound library (and the codec libraries it pulls in)
-// is mapped, and a machine without it simply plays no sound.
+// Sound: MP3 decoded with libmpg123, mixed into SDL's own audio device with
+// SDL_MixAudioFormat. The game plays only MP3, so nothing else is loaded (a
+// general mixer library maps MIDI, tracker, FLAC, Vorbis and Opus codecs and
+// their dependencies, megabytes the game never uses). Effects are decoded
+// once and kept; the music is decoded as it plays.
 #include <SDL.h>
-#include <SDL_mixer.h>
-#include <dlfcn.h>
 #include <fcntl.h>
+#include <mpg123.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
-#include <optional>
+#include <vector>
 
 #include "engine/platform/sdl/desktop.h"
 
@@ -17,85 +19,8 @@ namespace engine::sdl {
 
 namespace {
 
-constexpr int kChannels = 16, kMaxChannels = 64;
-constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
-
-// The part of SDL2_mixer the game uses, looked up in the loaded library.
-struct Mixer {
-#define SWEETLINK_MIX(name) decltype(&::name) name = nullptr;
-    SWEETLINK_MIX(Mix_Init)
-    SWEETLINK_MIX(Mix_Quit)
-    SWEETLINK_MIX(Mix_OpenAudio)
-    SWEETLINK_MIX(Mix_CloseAudio)
-    SWEETLINK_MIX(Mix_QuerySpec)
-    SWEETLINK_MIX(Mix_AllocateChannels)
-    SWEETLINK_MIX(Mix_LoadWAV_RW)
-    SWEETLINK_MIX(Mix_LoadMUS)
-    SWEETLINK_MIX(Mix_FreeChunk)
-    SWEETLINK_MIX(Mix_FreeMusic)
-    SWEETLINK_MIX(Mix_PlayChannelTimed)
-    SWEETLINK_MIX(Mix_PlayMusic)
-    SWEETLINK_MIX(Mix_HaltChannel)
-    SWEETLINK_MIX(Mix_HaltMusic)
-    SWEETLINK_MIX(Mix_Pause)
-    SWEETLINK_MIX(Mix_Resume)
-    SWEETLINK_MIX(Mix_PauseMusic)
-    SWEETLINK_MIX(Mix_ResumeMusic)
-#undef SWEETLINK_MIX
-};
-
-// Loads the library once; null when it is not there or lacks a function.
-const Mixer* mixer() {
-    static const std::optional<Mixer> loaded = []() -> std::optional<Mixer> {
-        void* lib = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            std::fprintf(stderr, "sweetlink: no sound: %s\n", dlerror());
-            return std::nullopt;
-        }
-        Mixer m;
-        bool complete = true;
-        auto find = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-            complete = complete && fn;
-        };
-#define SWEETLINK_FIND(name) find(m.name, #name);
-        SWEETLINK_FIND(Mix_Init)
-        SWEETLINK_FIND(Mix_Quit)
-        SWEETLINK_FIND(Mix_OpenAudio)
-        SWEETLINK_FIND(Mix_CloseAudio)
-        SWEETLINK_FIND(Mix_QuerySpec)
-        SWEETLINK_FIND(Mix_AllocateChannels)
-        SWEETLINK_FIND(Mix_LoadWAV_RW)
-        SWEETLINK_FIND(Mix_LoadMUS)
-        SWEETLINK_FIND(Mix_FreeChunk)
-        SWEETLINK_FIND(Mix_FreeMusic)
-        SWEETLINK_FIND(Mix_PlayChannelTimed)
-        SWEETLINK_FIND(Mix_PlayMusic)
-        SWEETLINK_FIND(Mix_HaltChannel)
-        SWEETLINK_FIND(Mix_HaltMusic)
-        SWEETLINK_FIND(Mix_Pause)
-        SWEETLINK_FIND(Mix_Resume)
-        SWEETLINK_FIND(Mix_PauseMusic)
-        SWEETLINK_FIND(Mix_ResumeMusic)
-#undef SWEETLINK_FIND
-        if (!complete) {
-            std::fprintf(stderr, "sweetlink: no sound: %s is too old\n", kMixerLibrary);
-            return std::nullopt;
-        }
-        // The library stays mapped for the life of the process.
-        return m;
-    }();
-    return loaded ? &*loaded : nullptr;
-}
-
-// Whether the mixer has an open device (without loading it to find out).
-const Mixer* openMixer() {
-    void* lib = dlopen(kMixerLibrary, RTLD_NOW | RTLD_NOLOAD);
-    if (!lib) return nullptr;
-    dlclose(lib);
-    const Mixer* m = mixer();
-    return m && m->Mix_QuerySpec(nullptr, nullptr, nullptr) ? m : nullptr;
-}
+constexpr int kRate = 44100, kChannels = 2;
+constexpr int kMaxVoices = 64;  // effects sounding at once; one more is dropped
 
 // Runs fn with standard error sent to /dev/null: ALSA prints pages of
 // complaints when a machine has no sound card, which is not a fault here.
@@ -115,79 +40,175 @@ auto quietly(F fn) {
     return result;
 }
 
-// Opens the device; false (quietly) when there is none.
-bool openDevice(const Mixer& m) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    m.Mix_Init(MIX_INIT_MP3);
-    bool opened = quietly([&] { return m.Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0; });
-    if (!opened) {
-        m.Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+// A decoder for one file, giving 16-bit stereo at 44.1 kHz.
+mpg123_handle* openMp3(const std::string& path, std::string& error) {
+    int err = MPG123_OK;
+    mpg123_handle* mh = mpg123_new(nullptr, &err);
+    if (!mh) {
+        error = mpg123_plain_strerror(err);
+        return nullptr;
     }
-    m.Mix_AllocateChannels(kChannels);
-    return true;
+    mpg123_param(mh, MPG123_FLAGS, MPG123_FORCE_STEREO | MPG123_QUIET, 0);
+    mpg123_param(mh, MPG123_FORCE_RATE, kRate, 0);
+    mpg123_format_none(mh);
+    mpg123_format(mh, kRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (mpg123_open(mh, path.c_str()) != MPG123_OK) {
+        error = mpg123_strerror(mh);
+        mpg123_delete(mh);
+        return nullptr;
+    }
+    return mh;
 }
 
-class MixerAudio : public Audio {
+class Mp3Audio;
+Mp3Audio* current = nullptr;  // the one open device, for pause and resume
+
+class Mp3Audio : public Audio {
 public:
-    explicit MixerAudio(const Mixer& m) : m_(m) {}
-    ~MixerAudio() override {
-        m_.Mix_HaltChannel(-1);
-        m_.Mix_HaltMusic();
-        for (auto& [file, chunk] : effects_)
-            if (chunk) m_.Mix_FreeChunk(chunk);
-        for (auto& [file, music] : musics_)
-            if (music) m_.Mix_FreeMusic(music);
-        m_.Mix_CloseAudio();
-        m_.Mix_Quit();
+    bool open() {
+        SDL_AudioSpec want{};
+        want.freq = kRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = kChannels;
+        want.samples = 1024;
+        want.callback = [](void* self, Uint8* stream, int len) { static_cast<Mp3Audio*>(self)->fill(stream, len); };
+        want.userdata = this;
+        device_ = quietly([&] { return SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0); });
+        if (!device_) return false;
+        SDL_PauseAudioDevice(device_, 0);
+        current = this;
+        return true;
+    }
+
+    ~Mp3Audio() override {
+        if (current == this) current = nullptr;
+        if (device_) SDL_CloseAudioDevice(device_);
+        if (music_) mpg123_delete(music_);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     void playEffect(const std::string& file) override {
-        Mix_Chunk* chunk =
-            load(effects_, file, [this](const char* f) { return m_.Mix_LoadWAV_RW(SDL_RWFromFile(f, "rb"), 1); });
-        if (!chunk) return;
-        if (m_.Mix_PlayChannelTimed(-1, chunk, 0, -1) >= 0) return;
-        // Every channel busy: add some, up to a limit, and try once more.
-        int have = m_.Mix_AllocateChannels(-1);
-        if (have < kMaxChannels) m_.Mix_AllocateChannels(std::min(kMaxChannels, have * 2));
-        m_.Mix_PlayChannelTimed(-1, chunk, 0, -1);
+        const std::vector<int16_t>* pcm = effect(file);
+        if (!pcm || pcm->empty()) return;
+        SDL_LockAudioDevice(device_);
+        if (static_cast<int>(voices_.size()) < kMaxVoices) voices_.push_back({pcm, 0});
+        SDL_UnlockAudioDevice(device_);
     }
 
     void playMusic(const std::string& file, bool loop) override {
-        Mix_Music* music = load(musics_, file, [this](const char* f) { return m_.Mix_LoadMUS(f); });
-        m_.Mix_HaltMusic();
-        if (music) m_.Mix_PlayMusic(music, loop ? -1 : 1);
+        std::string error;
+        const std::string path = assetPath(file);
+        mpg123_handle* mh = openMp3(path, error);
+        if (!mh)
+            std::fprintf(stderr, "sweetlink: cannot play sound %s (%s): %s\n", file.c_str(), path.c_str(),
+                         error.c_str());
+        SDL_LockAudioDevice(device_);
+        std::swap(music_, mh);
+        loop_ = loop;
+        SDL_UnlockAudioDevice(device_);
+        if (mh) mpg123_delete(mh);
     }
 
-    void stopMusic() override { m_.Mix_HaltMusic(); }
+    void stopMusic() override {
+        SDL_LockAudioDevice(device_);
+        mpg123_handle* mh = music_;
+        music_ = nullptr;
+        SDL_UnlockAudioDevice(device_);
+        if (mh) mpg123_delete(mh);
+    }
+
+    void pause(bool paused) { SDL_PauseAudioDevice(device_, paused ? 1 : 0); }
+
+    SoundState state() {
+        SDL_LockAudioDevice(device_);
+        SoundState s{static_cast<int>(voices_.size()), music_ != nullptr,
+                     SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PAUSED};
+        SDL_UnlockAudioDevice(device_);
+        return s;
+    }
 
 private:
-    template <class T, class Load>
-    T* load(std::map<std::string, T*>& cache, const std::string& file, Load fn) {
-        auto it = cache.find(file);
-        if (it != cache.end()) return it->second;
-        std::string path = assetPath(file);
-        T* item = fn(path.c_str());
-        if (!item)
+    struct Voice {
+        const std::vector<int16_t>* pcm;
+        size_t at;  // samples played
+    };
+
+    // The whole effect as samples, decoded at its first play; a bad file is
+    // reported once and stays silent.
+    const std::vector<int16_t>* effect(const std::string& file) {
+        auto it = effects_.find(file);
+        if (it != effects_.end()) return it->second.ok ? &it->second.pcm : nullptr;
+        Decoded& d = effects_[file];
+        std::string error;
+        const std::string path = assetPath(file);
+        if (mpg123_handle* mh = openMp3(path, error)) {
+            unsigned char buf[16384];
+            size_t done = 0;
+            int r;
+            do {
+                r = mpg123_read(mh, buf, sizeof buf, &done);
+                const auto* s = reinterpret_cast<const int16_t*>(buf);
+                d.pcm.insert(d.pcm.end(), s, s + done / sizeof(int16_t));
+            } while (r == MPG123_OK || r == MPG123_NEW_FORMAT);
+            if (r != MPG123_DONE) error = mpg123_strerror(mh);
+            mpg123_delete(mh);
+            d.ok = r == MPG123_DONE;
+        }
+        if (!d.ok)
             std::fprintf(stderr, "sweetlink: cannot play sound %s (%s): %s\n", file.c_str(), path.c_str(),
-                         SDL_GetError());
-        cache[file] = item;  // a bad file is reported once
-        return item;
+                         error.c_str());
+        return d.ok ? &d.pcm : nullptr;
     }
 
-    const Mixer& m_;
-    std::map<std::string, Mix_Chunk*> effects_;
-    std::map<std::string, Mix_Music*> musics_;
+    // The audio thread: music, then every effect, mixed into the stream.
+    void fill(Uint8* stream, int len) {
+        SDL_memset(stream, 0, static_cast<size_t>(len));
+        if (music_) {
+            scratch_.resize(static_cast<size_t>(len));
+            size_t have = 0;
+            while (have < scratch_.size() && music_) {
+                size_t done = 0;
+                int r = mpg123_read(music_, scratch_.data() + have, scratch_.size() - have, &done);
+                have += done;
+                if (r == MPG123_DONE || (r != MPG123_OK && r != MPG123_NEW_FORMAT && done == 0)) {
+                    if (r == MPG123_DONE && loop_ && mpg123_seek(music_, 0, SEEK_SET) >= 0) continue;
+                    mpg123_delete(music_);  // ended (or broke): silence
+                    music_ = nullptr;
+                }
+            }
+            SDL_MixAudioFormat(stream, scratch_.data(), AUDIO_S16SYS, static_cast<Uint32>(have), SDL_MIX_MAXVOLUME);
+        }
+        const size_t want = static_cast<size_t>(len) / sizeof(int16_t);
+        for (auto it = voices_.begin(); it != voices_.end();) {
+            const size_t n = std::min(want, it->pcm->size() - it->at);
+            SDL_MixAudioFormat(stream, reinterpret_cast<const Uint8*>(it->pcm->data() + it->at), AUDIO_S16SYS,
+                               static_cast<Uint32>(n * sizeof(int16_t)), SDL_MIX_MAXVOLUME);
+            it->at += n;
+            it = it->at >= it->pcm->size() ? voices_.erase(it) : it + 1;
+        }
+    }
+
+    struct Decoded {
+        std::vector<int16_t> pcm;
+        bool ok = false;
+    };
+
+    SDL_AudioDeviceID device_ = 0;
+    std::map<std::string, Decoded> effects_;  // never erased while the device runs
+    std::vector<Voice> voices_;               // guarded by the device lock
+    mpg123_handle* music_ = nullptr;          // guarded by the device lock
+    bool loop_ = false;
+    std::vector<Uint8> scratch_;  // the audio thread's own
 };
 
 }  // namespace
 
 std::unique_ptr<Audio> openMixerAudio() {
-    const Mixer* m = mixer();
-    if (!m || !openDevice(*m)) return nullptr;
-    return std::make_unique<MixerAudio>(*m);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    mpg123_init();  // needed by libmpg123 before 1.27, harmless after
+    auto audio = std::make_unique<Mp3Audio>();
+    if (!audio->open()) return nullptr;  // its destructor quits the subsystem
+    return audio;
 }
 
 void LateAudio::open() {
@@ -215,17 +236,15 @@ void LateAudio::stopMusic() {
 }
 
 void pauseSound() {
-    if (const Mixer* m = openMixer()) {
-        m->Mix_Pause(-1);
-        m->Mix_PauseMusic();
-    }
+    if (current) current->pause(true);
 }
 
 void resumeSound() {
-    if (const Mixer* m = openMixer()) {
-        m->Mix_Resume(-1);
-        m->Mix_ResumeMusic();
-    }
+    if (current) current->pause(false);
+}
+
+SoundState soundState() {
+    return current ? current->state() : SoundState{};
 }
 
 }  // namespace engine::sdl

@@ -1,8 +1,7 @@
-// Sound through SDL2_mixer on SDL's dummy audio driver: MP3 effects and music
-// decode and play, effects each on their own channel, music stops; with no
-// device there is simply no mixer.
+// Sound on SDL's dummy audio driver: MP3 effects and music decode and play,
+// effects each as a voice of their own, music stops and loops; with no
+// device there is simply no sound.
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <lame/lame.h>
 
@@ -48,26 +47,35 @@ protected:
     fixture::TempDir dir;
 };
 
+using engine::sdl::soundState;
+
 TEST_F(AudioTest, Mp3EffectsAndMusicPlay) {
     auto audio = engine::sdl::openMixerAudio();
     ASSERT_NE(audio, nullptr) << "the dummy driver opens";
     audio->playEffect("musics/tone.mp3");
     audio->playEffect("musics/tone.mp3");
-    EXPECT_EQ(Mix_Playing(-1), 2) << "each effect on a channel of its own";
+    EXPECT_EQ(soundState().effects, 2) << "each effect sounds on its own";
     audio->playMusic("musics/tone.mp3", true);
-    EXPECT_TRUE(Mix_PlayingMusic());
+    EXPECT_TRUE(soundState().music);
     audio->stopMusic();
-    EXPECT_FALSE(Mix_PlayingMusic());
+    EXPECT_FALSE(soundState().music);
     audio->playMusic("musics/tone.mp3", false);
-    EXPECT_TRUE(Mix_PlayingMusic()) << "music starts again after a stop";
+    EXPECT_TRUE(soundState().music) << "music starts again after a stop";
 }
 
-TEST_F(AudioTest, EffectsFindAFreeChannelWhenAllAreBusy) {
+TEST_F(AudioTest, EffectsEndWhenPlayedOutAndLoopedMusicGoesOn) {
     auto audio = engine::sdl::openMixerAudio();
     ASSERT_NE(audio, nullptr);
-    int channels = Mix_AllocateChannels(-1);
-    for (int i = 0; i < channels + 3; ++i) audio->playEffect("musics/tone.mp3");
-    EXPECT_EQ(Mix_Playing(-1), channels + 3);
+    for (int i = 0; i < 20; ++i) audio->playEffect("musics/tone.mp3");
+    EXPECT_EQ(soundState().effects, 20) << "many effects at once";
+    audio->playMusic("musics/tone.mp3", true);
+    // The dummy driver plays in real time: the one-second tone ends, the loop goes on.
+    SDL_Delay(1600);
+    EXPECT_EQ(soundState().effects, 0);
+    EXPECT_TRUE(soundState().music) << "looped music starts over";
+    audio->playMusic("musics/tone.mp3", false);
+    SDL_Delay(1600);
+    EXPECT_FALSE(soundState().music) << "music played once ends";
 }
 
 TEST_F(AudioTest, MissingSoundsPlayNothingAndDoNoHarm) {
@@ -78,8 +86,8 @@ TEST_F(AudioTest, MissingSoundsPlayNothingAndDoNoHarm) {
     audio->playEffect("musics/none.mp3");
     audio->playMusic("musics/none.mp3", true);
     std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Mix_Playing(-1), 0);
-    EXPECT_FALSE(Mix_PlayingMusic());
+    EXPECT_EQ(soundState().effects, 0);
+    EXPECT_FALSE(soundState().music);
     // Named once for each way it was asked for, not at every play.
     size_t lines = 0;
     for (size_t at = said.find("cannot play sound musics/none.mp3"); at != std::string::npos;
@@ -111,15 +119,15 @@ TEST_F(AudioTest, SoundOpenedLateDropsEarlyEffectsAndStartsTheMusicAskedForMeanw
         audio.playEffect("musics/tone.mp3");  // dropped, without error
         audio.open();
         ASSERT_TRUE(audio.ready()) << c.what;
-        EXPECT_EQ(Mix_Playing(-1), 0) << c.what << ": no effect from before the sound opened";
-        EXPECT_EQ(Mix_PlayingMusic() != 0, c.music) << c.what;
+        EXPECT_EQ(soundState().effects, 0) << c.what << ": no effect from before the sound opened";
+        EXPECT_EQ(soundState().music, c.music) << c.what;
         audio.playEffect("musics/tone.mp3");
-        EXPECT_EQ(Mix_Playing(-1), 1) << c.what << ": effects play once it is open";
-        // Pausing for the background reaches the late-opened mixer too.
+        EXPECT_EQ(soundState().effects, 1) << c.what << ": effects play once it is open";
+        // Pausing for the background reaches the late-opened sound too.
         engine::sdl::pauseSound();
-        EXPECT_EQ(Mix_Paused(-1), 1) << c.what;
+        EXPECT_TRUE(soundState().paused) << c.what;
         engine::sdl::resumeSound();
-        EXPECT_EQ(Mix_Paused(-1), 0) << c.what;
+        EXPECT_FALSE(soundState().paused) << c.what;
     }
 }
 
