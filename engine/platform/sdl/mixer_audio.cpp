@@ -19,7 +19,8 @@ namespace engine::sdl {
 
 namespace {
 
-constexpr int kRate = 44100, kChannels = 2;
+// The game's sounds are mono; SDL spreads them over the device's channels.
+constexpr int kRate = 44100, kChannels = 1;
 constexpr int kMaxVoices = 64;  // effects sounding at once; one more is dropped
 
 // Runs fn with standard error sent to /dev/null: ALSA prints pages of
@@ -40,7 +41,7 @@ auto quietly(F fn) {
     return result;
 }
 
-// A decoder for one file, giving 16-bit stereo at 44.1 kHz.
+// A decoder for one file, giving 16-bit mono at 44.1 kHz (a stereo file mixed down).
 mpg123_handle* openMp3(const std::string& path, std::string& error) {
     int err = MPG123_OK;
     mpg123_handle* mh = mpg123_new(nullptr, &err);
@@ -48,10 +49,10 @@ mpg123_handle* openMp3(const std::string& path, std::string& error) {
         error = mpg123_plain_strerror(err);
         return nullptr;
     }
-    mpg123_param(mh, MPG123_FLAGS, MPG123_FORCE_STEREO | MPG123_QUIET, 0);
+    mpg123_param(mh, MPG123_FLAGS, MPG123_MONO_MIX | MPG123_QUIET, 0);
     mpg123_param(mh, MPG123_FORCE_RATE, kRate, 0);
     mpg123_format_none(mh);
-    mpg123_format(mh, kRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    mpg123_format(mh, kRate, MPG123_MONO, MPG123_ENC_SIGNED_16);
     if (mpg123_open(mh, path.c_str()) != MPG123_OK) {
         error = mpg123_strerror(mh);
         mpg123_delete(mh);
