@@ -30,6 +30,8 @@ public:
     void start(Director& director);
     // The decoded picture, waiting for it if need be; false when not preloaded.
     bool take(const Texture* texture, DecodedImage& out);
+    // Lets go of what the first frame did not take (the screen changed before it).
+    void clear() { pending_.clear(); }
 
 private:
     std::map<const Texture*, std::future<DecodedImage>> pending_;

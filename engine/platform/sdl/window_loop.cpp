@@ -342,6 +342,7 @@ int WindowLoop::run() {
         if (!options_.statsFile.empty()) stats_.addFrame(millis(stepped - frameStart), drawMs);
         if (presented_ && !afterFirstDone_) {
             afterFirstDone_ = true;
+            preload_.clear();
             if (options_.afterFirstFrame) options_.afterFirstFrame();
         }
 
