@@ -238,45 +238,55 @@ TanKuang* openIntro(GameHarness& h, int level) {
 // level number, up to three digits, keeps clear of the "关卡" caption.
 TEST(Intro, NumbersKeepClearOfTheStarsAndTheCaption) {
     for (engine::Size window : kWindows) {
-        for (int level : {1, 24, 100, 101}) {
-            SCOPED_TRACE(testing::Message() << sizeName(window) << " level " << level);
-            GameHarness h(player(window, {{"guanA" + std::to_string(level), 1}}));  // one star: the right one grey
-            TanKuang* intro = openIntro(h, level);
-            ASSERT_TRUE(intro);
-            engine::Node* panel = intro->dimBackground->children().front();
-            std::vector<engine::Node*> stars;
-            for (auto* c : panel->children())
-                if (imageOf(c) == "images/tankuang/xing.png") stars.push_back(c);
-            ASSERT_EQ(stars.size(), 3u);
-            engine::Node* right = stars[2];  // created middle, left, right
-            auto* levelLabel = numberUnder(panel, std::to_string(level));
-            auto* goal = numberUnder(panel, std::to_string(board::goalScoreFor(level)));
-            ASSERT_TRUE(levelLabel && goal);
+        for (const char* lang : {"zh", "en"}) {
+            for (int level : {1, 24, 100, 101}) {
+                SCOPED_TRACE(testing::Message() << sizeName(window) << " " << lang << " level " << level);
+                GameHarness::Options o =
+                    player(window, {{"guanA" + std::to_string(level), 1}});  // one star: the right one grey
+                o.lang = lang;
+                GameHarness h(o);
+                TanKuang* intro = openIntro(h, level);
+                ASSERT_TRUE(intro);
+                engine::Node* panel = intro->dimBackground->children().front();
+                std::vector<engine::Node*> stars;
+                for (auto* c : panel->children())
+                    if (imageOf(c) == "images/tankuang/xing.png") stars.push_back(c);
+                ASSERT_EQ(stars.size(), 3u);
+                engine::Node* right = stars[2];  // created middle, left, right
+                auto* levelLabel = numberUnder(panel, std::to_string(level));
+                auto* goal = numberUnder(panel, std::to_string(board::goalScoreFor(level)));
+                ASSERT_TRUE(levelLabel && goal);
 
-            Camera cam(window);
-            auto [goalMask, starMask] = masksOf(cam, goal, right);
-            EXPECT_GT(goalMask.count, 0);
-            EXPECT_EQ(overlap(goalMask, starMask), 0) << "the goal number is drawn over the right star";
+                Camera cam(window);
+                auto [goalMask, starMask] = masksOf(cam, goal, right);
+                EXPECT_GT(goalMask.count, 0);
+                EXPECT_EQ(overlap(goalMask, starMask), 0) << "the goal number is drawn over the right star";
 
-            // The caption is part of the panel: what the level number covers
-            // of the frame without it, left of the number's own cells, must be
-            // nothing but the panel's plain ground.
-            levelLabel->setVisible(false);
-            Frame without = cam.grab();
-            levelLabel->setVisible(true);
-            Mask number = changed(without, cam.grab());
-            ASSERT_GT(number.count, 0);
-            for (int y = static_cast<int>(number.minY); y <= static_cast<int>(number.maxY); ++y) {
-                // Scanning left from the number's first ink: plain ground
-                // for at least a few points before the caption's last ink.
-                const Pixel ground = without.at(static_cast<int>(number.minX) - 1, y);
-                for (int x = static_cast<int>(number.minX); x > static_cast<int>(number.minX) - 6; --x) {
-                    const Pixel& p = without.at(x, y);
-                    int d = std::max({std::abs(p.r - ground.r), std::abs(p.g - ground.g), std::abs(p.b - ground.b)});
-                    ASSERT_LE(d, 40) << "the level number touches the caption at row " << y;
+                // The caption is part of the panel: what the level number covers
+                // of the frame without it, left of the number's own cells, must be
+                // nothing but the panel's plain ground.
+                levelLabel->setVisible(false);
+                Frame without = cam.grab();
+                levelLabel->setVisible(true);
+                Mask number = changed(without, cam.grab());
+                ASSERT_GT(number.count, 0);
+                for (int y = static_cast<int>(number.minY); y <= static_cast<int>(number.maxY); ++y) {
+                    // Scanning left from the number's first ink: the plain
+                    // ground under the number for a word space (10 points at
+                    // 480x800) before the caption's last ink, so that caption
+                    // and number read as two words.
+                    const int kGap = static_cast<int>(10 * window.width / 480);
+                    const Pixel ground = without.at(static_cast<int>(number.minX) + 1, y);
+                    for (int x = static_cast<int>(number.minX); x > static_cast<int>(number.minX) - kGap; --x) {
+                        const Pixel& p = without.at(x, y);
+                        int d =
+                            std::max({std::abs(p.r - ground.r), std::abs(p.g - ground.g), std::abs(p.b - ground.b)});
+                        ASSERT_LE(d, 40) << "the level number touches the caption at row " << y;
+                    }
                 }
+                if (level == 1 || level == 100)
+                    cam.shot("intro-level-" + std::to_string(level) + "-" + lang + "-" + sizeName(window));
             }
-            if (level == 1 || level == 100) cam.shot("intro-level-" + std::to_string(level) + "-" + sizeName(window));
         }
     }
 }

@@ -701,8 +701,14 @@ void paintIntroPanel(const Image& img) {
     panel(img, 8, 8, w - 16, h - 16, 34);
     Pen cr(img);
     // Left of the level number (at 280, 1.8 times the digits' cells), so that
-    // even "101" keeps clear of it.
-    drawText(cr, "关卡", 160, up(h, 385), outlined(36, kPink));
+    // even "101" keeps clear of it. A longer word ends where the Chinese one
+    // does, growing to the left.
+    if (language() == Lang::Zh) {
+        drawText(cr, "关卡", 160, up(h, 385), outlined(36, kPink));
+    } else {
+        const TextBox caption = measureText(cr, "关卡", outlined(36, kPink));
+        drawTextLeft(cr, "关卡", 196 - caption.w, up(h, 385), outlined(36, kPink));
+    }
     // A soft shelf for the stars.
     roundedRect(cr, 112, up(h, 362), 256, 72, 36);
     cairo_set_source_rgba(cr, 0.85, 0.35, 0.55, 0.16);
