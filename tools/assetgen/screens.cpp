@@ -666,6 +666,26 @@ void paintShopBoard(const Image& img) {
             cairo_rectangle(cr, 32, cy - 32, 52, 10);
             setColor(cr, hex(0xffd21f));
             cairo_fill(cr);
+            // A bow on the lid, so the box reads as a gift.
+            for (int side : {-1, 1}) {
+                cairo_save(cr);
+                cairo_translate(cr, 58 + side * 9, cy - 38);
+                cairo_rotate(cr, side * -0.45);
+                cairo_scale(cr, 10, 6);
+                cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+                cairo_restore(cr);
+                setColor(cr, hex(0xffd21f));
+                cairo_fill_preserve(cr);
+                setColor(cr, hex(0xd99a00));
+                cairo_set_line_width(cr, 1.5);
+                cairo_stroke(cr);
+            }
+            cairo_arc(cr, 58, cy - 35, 4.5, 0, 2 * M_PI);
+            setColor(cr, hex(0xffc400));
+            cairo_fill_preserve(cr);
+            setColor(cr, hex(0xd99a00));
+            cairo_set_line_width(cr, 1.5);
+            cairo_stroke(cr);
             TextStyle title = outlined(21, kPink);
             title.alignLeft = true;
             drawTextLeft(cr, "超值大礼包", 92, cy - 30, title);
