@@ -87,11 +87,7 @@ const Words kWords[] = {
     {"恭喜过关!", "Level cleared!"},
     {"本关成绩", "Your score"},
     {"闯关失败", "Level failed"},
-    {"时间到了, 差一点就成功了!", "Time is up, so close!"},
     {"时间到了, 再试一次吧!", "Time is up, try again!"},
-    // The game's own hints, as game/app/texts.cpp has them.
-    {"点击需要炸毁的糖果!!!", "Tap the candy to blow up!!!"},
-    {"左右滑动更换关卡页!!!", "Swipe for more levels!!!"},
 };
 
 // The game's name stays Chinese in every language: it is the brand.
