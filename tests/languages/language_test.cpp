@@ -5,7 +5,6 @@
 // one exists), each text in the chosen language and inside the window.
 #include "engine/language.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -338,11 +337,3 @@ TEST(Languages, TheBinaryFollowsLangThenTheLocaleVariables) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
-    SDL_setenv("SDL_RENDER_DRIVER", "software", 0);
-    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
