@@ -98,6 +98,14 @@ std::optional<std::string> doing(Parse& p, std::function<bool(std::string&)> fn)
     return std::nullopt;
 }
 
+// A command that runs one of the host's hooks (a host without it: nothing happens).
+std::optional<std::string> callingHost(Parse& p, std::function<void()> hook) {
+    return doing(p, [hook](std::string&) {
+        if (hook) hook();
+        return true;
+    });
+}
+
 std::string atLine(int line, const std::string& message) {
     return "script:" + std::to_string(line) + ": " + message;
 }
@@ -116,7 +124,8 @@ const CommandSpec kCommands[] = {
      [](Parse& p) -> std::optional<std::string> {
          double s = 0;
          if (auto e = numbers(p, &s, 1)) return e;
-         if (s < 0 || s > Script::kMaxWait) return std::string("wait needs a time from 0 to 10000000 seconds");
+         if (s < 0 || s > Script::kMaxWait)
+             return "wait needs a time from 0 to " + std::to_string(std::lround(Script::kMaxWait)) + " seconds";
          p.command.kind = ScriptCommand::Wait;
          p.command.frames = std::max(1L, std::lround(s / kFrame));
          return std::nullopt;
@@ -131,29 +140,15 @@ const CommandSpec kCommands[] = {
          if (auto e = numbers(p, xy, 4)) return e;
          long n = 8;
          if (p.args.size() == 5 && (!parseInt(p.args[4], n) || n < 1 || n > Script::kMaxDragMoves))
-             return "bad move count '" + p.args[4] + "' for drag (1 to 10000)";
+             return "bad move count '" + p.args[4] + "' for drag (1 to " + std::to_string(Script::kMaxDragMoves) + ")";
          auto& c = p.command;
          c.kind = ScriptCommand::Drag;
          c.x1 = xy[0], c.y1 = xy[1], c.x2 = xy[2], c.y2 = xy[3];
          c.frames = n;
          return std::nullopt;
      }},
-    {"background", 0, 0, false,
-     [](Parse& p) {
-         auto fn = p.host.background;
-         return doing(p, [fn](std::string&) {
-             if (fn) fn();
-             return true;
-         });
-     }},
-    {"foreground", 0, 0, false,
-     [](Parse& p) {
-         auto fn = p.host.foreground;
-         return doing(p, [fn](std::string&) {
-             if (fn) fn();
-             return true;
-         });
-     }},
+    {"background", 0, 0, false, [](Parse& p) { return callingHost(p, p.host.background); }},
+    {"foreground", 0, 0, false, [](Parse& p) { return callingHost(p, p.host.foreground); }},
     {"set-int", 2, 2, false,
      [](Parse& p) -> std::optional<std::string> {
          long v;
@@ -181,7 +176,8 @@ const CommandSpec kCommands[] = {
          if (!parseInt(p.args[0], level)) return "bad level '" + p.args[0] + "' for play-level";
          // Beyond this the goal and the clock of a level leave their number range.
          if (level < 1 || level > Script::kMaxLevel)
-             return "level " + p.args[0] + " for play-level is out of range (1 to 10000)";
+             return "level " + p.args[0] + " for play-level is out of range (1 to " +
+                    std::to_string(Script::kMaxLevel) + ")";
          if (p.args.size() == 2 && !parseInt(p.args[1], mask)) return "bad mask '" + p.args[1] + "' for play-level";
          return doing(p, [level, mask](std::string&) {
              startLevelNow(static_cast<int>(level), static_cast<int>(mask));

@@ -1,5 +1,5 @@
-// Scripted sessions: the commands of the automation contract, run as they
-// are read. Each line becomes one small command (a drag of 10000 moves is one
+// Scripted sessions: the script commands (see README), run as they are
+// read. Each line becomes one small command (a drag of 10000 moves is one
 // command that steps itself), so memory never depends on a script's length.
 // A headless run plays a command to its end at once; a window run (or the
 // browser) plays one frame at a time.
