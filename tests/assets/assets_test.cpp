@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "file_fixture.h"
 #include "png_fixture.h"
 #include "words.h"
 
@@ -54,13 +54,8 @@ const std::map<std::string, Entry>& manifest() {
     return m;
 }
 
-std::string readFile(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-
 bool pngSize(const fs::path& p, int& w, int& h) {
-    const std::string d = readFile(p);
+    const std::string d = fixture::readFile(p);
     if (d.size() < 24 || d.compare(1, 3, "PNG") != 0 || d.compare(12, 4, "IHDR") != 0) return false;
     auto be32 = [&](size_t at) {
         return (static_cast<unsigned char>(d[at]) << 24) | (static_cast<unsigned char>(d[at + 1]) << 16) |
@@ -174,7 +169,7 @@ TEST(AssetFiles, EveryFileTheGameLoadsExistsWithItsManifestSize) {
     for (const auto& f : fs::recursive_directory_iterator(SWEETLINK_GAME_SOURCES)) {
         const std::string ext = f.path().extension().string();
         if (!f.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-        for (const std::string& lit : assetLiterals(readFile(f.path()))) {
+        for (const std::string& lit : assetLiterals(fixture::readFile(f.path()))) {
             const auto names = expand(lit);
             EXPECT_FALSE(names.empty()) << f.path() << ": no known numbers for the pattern " << lit;
             loaded.insert(names.begin(), names.end());
@@ -201,7 +196,8 @@ TEST(AssetFiles, RegeneratingGivesByteIdenticalFiles) {
         if (!f.is_regular_file()) continue;
         const fs::path rel = fs::relative(f.path(), kAssets);
         ASSERT_TRUE(fs::exists(fs::path(out) / rel)) << rel;
-        EXPECT_TRUE(readFile(f.path()) == readFile(fs::path(out) / rel)) << rel << " differs between two runs";
+        EXPECT_TRUE(fixture::readFile(f.path()) == fixture::readFile(fs::path(out) / rel))
+            << rel << " differs between two runs";
         ++compared;
     }
     EXPECT_EQ(compared, static_cast<int>(manifest().size()) + 1);
@@ -324,7 +320,8 @@ TEST(AssetLanguages, EveryEnglishPictureReplacesASharedOneOfTheSameSizeWithOther
         ASSERT_NE(shared, manifest().end()) << "an English picture with no shared one";
         EXPECT_EQ(e.width, shared->second.width);
         EXPECT_EQ(e.height, shared->second.height);
-        EXPECT_FALSE(readFile(fs::path(kAssets) / "lang/en" / name) == readFile(fs::path(kAssets) / name))
+        EXPECT_FALSE(fixture::readFile(fs::path(kAssets) / "lang/en" / name) ==
+                     fixture::readFile(fs::path(kAssets) / name))
             << "the English picture is the Chinese one";
     }
     // Chinese is the shared set: it has no folder of its own.
@@ -357,7 +354,7 @@ TEST(AssetLanguages, EveryFileTheGameLoadsExistsInBothLanguagesWithOneSize) {
     for (const auto& f : fs::recursive_directory_iterator(SWEETLINK_GAME_SOURCES)) {
         const std::string ext = f.path().extension().string();
         if (!f.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-        for (const std::string& lit : assetLiterals(readFile(f.path())))
+        for (const std::string& lit : assetLiterals(fixture::readFile(f.path())))
             for (const std::string& name : expand(lit))
                 if (name.ends_with(".png")) loaded.insert(name);
     }
@@ -453,7 +450,7 @@ TEST_F(AssetSounds, EverySoundIsA44kHzMp3ThatDecodesAsEffectAndMusicWithinItsLen
                                                                    [](auto& e) { return e.first.ends_with(".mp3"); })));
     for (const auto& s : sounds) {
         SCOPED_TRACE(s.name);
-        const std::string data = readFile(fs::path(kAssets) / s.name);
+        const std::string data = fixture::readFile(fs::path(kAssets) / s.name);
         ASSERT_GT(data.size(), 4u);
         const auto b1 = static_cast<unsigned char>(data[1]), b2 = static_cast<unsigned char>(data[2]);
         EXPECT_EQ(static_cast<unsigned char>(data[0]), 0xff) << "starts with an MPEG frame";

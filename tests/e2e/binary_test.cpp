@@ -10,29 +10,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "file_fixture.h"
 #include "json_value.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string contentsOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 struct Result {
     int status = -1;  // exit status, or 128 + signal
@@ -55,7 +42,7 @@ protected:
     // Runs the game with these arguments; standard input reads `input`.
     Result run(std::vector<std::string> args, const std::string& input = "") {
         fs::path in = dir / ".stdin", out = dir / ".stdout", err = dir / ".stderr";
-        writeFile(in, input);
+        fixture::writeFile(in, input);
         pid_t pid = fork();
         if (pid == 0) {
             int fi = open(in.c_str(), O_RDONLY), fo = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
@@ -71,14 +58,14 @@ protected:
         int status = 0;
         waitpid(pid, &status, 0);
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = contentsOf(out);
-        r.err = contentsOf(err);
+        r.out = fixture::readFile(out);
+        r.err = fixture::readFile(err);
         return r;
     }
     // A headless session on the test's settings file playing `script` from a file.
     Result play(const std::string& script, std::vector<std::string> more = {}) {
         fs::path file = dir / "session.script";
-        writeFile(file, script);
+        fixture::writeFile(file, script);
         std::vector<std::string> args{"--headless", "--settings", settings, "--script", file.string()};
         args.insert(args.end(), more.begin(), more.end());
         return run(args);
@@ -142,7 +129,7 @@ TEST_F(Binary, DumpAndShotReplaceOnlyARegularFileOrNothing) {
         {"a FIFO", [](const fs::path& p) { mkfifo(p.c_str(), 0600); }, "a FIFO"},
         {"a symbolic link",
          [](const fs::path& p) {
-             writeFile(p.string() + ".real", "kept"), fs::create_symlink(p.string() + ".real", p);
+             fixture::writeFile(p.string() + ".real", "kept"), fs::create_symlink(p.string() + ".real", p);
          },
          "a symbolic link"},
         {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "a folder"},
@@ -167,14 +154,14 @@ TEST_F(Binary, DumpAndShotReplaceOnlyARegularFileOrNothing) {
         fs::path out = dir / "out" / "target";
         fs::remove_all(out.parent_path());
         fs::create_directory(out.parent_path());
-        writeFile(out, "old");
-        writeFile(out.string() + ".tmp", "someone's file");
-        writeFile(out.string() + ".part", "someone else's");
+        fixture::writeFile(out, "old");
+        fixture::writeFile(out.string() + ".tmp", "someone's file");
+        fixture::writeFile(out.string() + ".part", "someone else's");
         Result r = play(std::string(command) + " " + out.string() + "\n");
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(contentsOf(out), "old");
-        EXPECT_EQ(contentsOf(out.string() + ".tmp"), "someone's file");
-        EXPECT_EQ(contentsOf(out.string() + ".part"), "someone else's");
+        EXPECT_NE(fixture::readFile(out), "old");
+        EXPECT_EQ(fixture::readFile(out.string() + ".tmp"), "someone's file");
+        EXPECT_EQ(fixture::readFile(out.string() + ".part"), "someone else's");
         EXPECT_EQ(namesIn(out.parent_path()), (std::vector<std::string>{"target", "target.part", "target.tmp"}));
     }
 }
@@ -185,10 +172,10 @@ TEST_F(Binary, FileNamesAreTheRestOfTheLineAndNothingIsCutShort) {
                     "dump   " + (dir / "with space" / "c d.json").string() + "   # a comment\n" + "shot " +
                     (dir / "e#f.png").string() + "\n");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(JsonValue::parse(contentsOf(dir / "a#b.json"))["scene"].s, "HelloWorld");
+    EXPECT_EQ(JsonValue::parse(fixture::readFile(dir / "a#b.json"))["scene"].s, "HelloWorld");
     EXPECT_FALSE(fs::exists(dir / "a"));
-    EXPECT_EQ(JsonValue::parse(contentsOf(dir / "with space" / "c d.json"))["scene"].s, "HelloWorld");
-    EXPECT_EQ(contentsOf(dir / "e#f.png").substr(1, 3), "PNG");
+    EXPECT_EQ(JsonValue::parse(fixture::readFile(dir / "with space" / "c d.json"))["scene"].s, "HelloWorld");
+    EXPECT_EQ(fixture::readFile(dir / "e#f.png").substr(1, 3), "PNG");
 
     // A NUL in a line is an error, not a shorter name.
     r = play("dump " + (dir / "g").string() + std::string(1, '\0') + ".json\n");
@@ -213,7 +200,7 @@ TEST_F(Binary, CommandsRunAsTheyAreReadWhateverTheScriptsLength) {
     r = play("set-int RMB 7\ndump " + (dir / "before.json").string() + "\nwait 1\njump\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "script:4: unknown command 'jump'\n");
-    EXPECT_EQ(JsonValue::parse(contentsOf(dir / "before.json"))["settings"]["RMB"].integer(), 7);
+    EXPECT_EQ(JsonValue::parse(fixture::readFile(dir / "before.json"))["settings"]["RMB"].integer(), 7);
 }
 
 TEST_F(Binary, ExtremeLevelsAndClocksAreRefusedInOneLine) {
@@ -236,7 +223,7 @@ TEST_F(Binary, ExtremeLevelsAndClocksAreRefusedInOneLine) {
     // The ends of the ranges play.
     Result r = play("play-level 10000\nwait 2\ndump " + (dir / "top.json").string() + "\n", {"--time", "253402300799"});
     EXPECT_EQ(r.status, 0) << r.err;
-    JsonValue d = JsonValue::parse(contentsOf(dir / "top.json"));
+    JsonValue d = JsonValue::parse(fixture::readFile(dir / "top.json"));
     EXPECT_EQ(d["scene"].s, "Games");
     EXPECT_EQ(d["board"]["goalScore"].integer(), 500 + 400 * 10000);
 }

@@ -13,12 +13,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "file_fixture.h"
 #include "game/rules/board_layout.h"
 #include "game/rules/board_model.h"
 #include "json_value.h"
@@ -73,10 +72,7 @@ public:
         std::remove(file.c_str());
         send("dump " + file);
         for (int i = 0; i < 500 && !exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(file);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return JsonValue::parse(ss.str());
+        return JsonValue::parse(fixture::readFile(file));
     }
     // The window is resized; the game's view keeps its size and is shown
     // scaled to fit, centred between black bars.

@@ -17,6 +17,7 @@
 
 #include "engine/director.h"
 #include "engine/platform/sdl/desktop.h"
+#include "file_fixture.h"
 #include "game/app/texts.h"
 #include "game/board/games.h"
 #include "game_harness.h"
@@ -276,8 +277,7 @@ TEST(Languages, EveryChineseTextInTheGamesCodeHasAnEnglishForm) {
     for (const auto& f : fs::recursive_directory_iterator(SWEETLINK_GAME_SOURCES)) {
         const std::string ext = f.path().extension().string();
         if (!f.is_regular_file() || (ext != ".cpp" && ext != ".h") || f.path().filename() == "texts.cpp") continue;
-        std::ifstream in(f.path());
-        const std::string source{std::istreambuf_iterator<char>(in), {}};
+        const std::string source = fixture::readFile(f.path());
         for (std::sregex_iterator it(source.begin(), source.end(), literal), end; it != end; ++it)
             if (hasChinese((*it)[1])) found.insert((*it)[1]);
     }
@@ -324,8 +324,7 @@ TEST(Languages, TheBinaryFollowsLangThenTheLocaleVariables) {
                                     SWEETLINK_BINARY + " --headless " + c.args + " --assets " + SWEETLINK_ASSET_DIR +
                                     " --settings " + tmp.file("settings.sqlite3") + " --script " + script;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        std::ifstream in(tmp.file("map.json"));
-        const std::string dump{std::istreambuf_iterator<char>(in), {}};
+        const std::string dump = fixture::readFile(tmp.file("map.json"));
         const bool zh = dump.find("左右滑动更换关卡页!!!") != std::string::npos;
         const bool en = dump.find("Swipe for more levels!!!") != std::string::npos;
         EXPECT_EQ(zh, std::string(c.lang) == "zh");

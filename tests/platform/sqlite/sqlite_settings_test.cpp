@@ -16,11 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
-#include <sstream>
+
+#include "file_fixture.h"
 
 namespace fs = std::filesystem;
 using engine::SettingValue;
@@ -69,18 +69,6 @@ protected:
     std::string file;
     std::vector<std::string> reports;
 };
-
-std::string contentsOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // An SQLite file made directly, as another program (or release) would.
 void makeDatabase(const std::string& path, const char* sql) {
@@ -225,7 +213,7 @@ TEST(DefaultSettingsPath, FollowsXdgDataHomeElseTheHomeFolder) {
 }
 
 TEST_F(SqliteSettingsTest, AFolderThatCannotBeMadeLeavesTheGameOnValuesInMemory) {
-    writeFile(dir / "blocker", "a file where a folder should be");
+    fixture::writeFile(dir / "blocker", "a file where a folder should be");
     auto s = open((dir / "blocker" / "sweetlink" / "settings.sqlite3").string());
     EXPECT_TRUE(s->inMemory());
     ASSERT_EQ(reports.size(), 1u);
@@ -323,9 +311,9 @@ TEST_F(SqliteSettingsTest, ABadFileIsMovedAsideUntouchedAndTheGameStartsWithDefa
         std::function<void(const std::string&)> make;
         const char* label;  // in the new name of the file
     } cases[] = {
-        {"garbage", [](const std::string& p) { writeFile(p, std::string(3000, '\x5a') + "not a database"); },
+        {"garbage", [](const std::string& p) { fixture::writeFile(p, std::string(3000, '\x5a') + "not a database"); },
          "corrupt"},
-        {"zero-length file", [](const std::string& p) { writeFile(p, ""); }, "empty"},
+        {"zero-length file", [](const std::string& p) { fixture::writeFile(p, ""); }, "empty"},
         {"another program's database",
          [](const std::string& p) {
              makeDatabase(p, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('x', 1);");
@@ -385,10 +373,10 @@ TEST_F(SqliteSettingsTest, ABadFileIsMovedAsideUntouchedAndTheGameStartsWithDefa
                  auto s = SqliteSettings::open(p, [](const std::string&) {});
                  for (int i = 0; i < 400; ++i) s->setInt("guanA" + std::to_string(i) + std::string(40, 'x'), i);
              }
-             std::string bytes = contentsOf(p);
+             std::string bytes = fixture::readFile(p);
              ASSERT_GT(bytes.size(), 4 * 4096u);
              for (size_t i = 4096 + 100; i < bytes.size(); i += 7) bytes[i] = '\x7f';
-             writeFile(p, bytes);
+             fixture::writeFile(p, bytes);
          },
          "corrupt"},
     };
@@ -398,7 +386,7 @@ TEST_F(SqliteSettingsTest, ABadFileIsMovedAsideUntouchedAndTheGameStartsWithDefa
         fs::create_directory(dir);
         reports.clear();
         c.make(file);
-        std::string original = contentsOf(file);
+        std::string original = fixture::readFile(file);
 
         auto s = open();
         EXPECT_FALSE(s->inMemory());
@@ -407,7 +395,7 @@ TEST_F(SqliteSettingsTest, ABadFileIsMovedAsideUntouchedAndTheGameStartsWithDefa
         auto aside = othersBeside();
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(aside[0].rfind("settings.sqlite3." + std::string(c.label) + "-", 0), 0u) << aside[0];
-        EXPECT_EQ(contentsOf(dir / aside[0]), original);
+        EXPECT_EQ(fixture::readFile(dir / aside[0]), original);
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_NE(reports[0].find((dir / aside[0]).string()), std::string::npos) << reports[0];
 
@@ -420,20 +408,20 @@ TEST_F(SqliteSettingsTest, ABadFileIsMovedAsideUntouchedAndTheGameStartsWithDefa
 }
 
 TEST_F(SqliteSettingsTest, AMovedAsideFileIsNeverOverwrittenByTheNextBadOne) {
-    writeFile(file, "first bad file");
+    fixture::writeFile(file, "first bad file");
     open();
-    writeFile(file, "second bad file");
+    fixture::writeFile(file, "second bad file");
     open();
     auto aside = othersBeside();
     ASSERT_EQ(aside.size(), 2u);
-    std::vector<std::string> kept = {contentsOf(dir / aside[0]), contentsOf(dir / aside[1])};
+    std::vector<std::string> kept = {fixture::readFile(dir / aside[0]), fixture::readFile(dir / aside[1])};
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, (std::vector<std::string>{"first bad file", "second bad file"}));
     EXPECT_EQ(reports.size(), 2u);
 }
 
 TEST_F(SqliteSettingsTest, TheMoveIsAnnouncedInOneLineOnStandardError) {
-    writeFile(file, "garbage");
+    fixture::writeFile(file, "garbage");
     testing::internal::CaptureStderr();
     auto s = SqliteSettings::open(file);
     std::string err = testing::internal::GetCapturedStderr();
@@ -481,10 +469,10 @@ TEST_F(SqliteSettingsTest, LeftoversOfAKilledFirstStartAreRemovedButNotThoseOfAR
     std::string deadBase = "settings.sqlite3.new-" + std::to_string(dead) + "-1";
     std::string liveBase = "settings.sqlite3.new-" + std::to_string(getppid()) + "-2";
     for (const char* side : {"", "-wal", "-shm", "-journal"}) {
-        writeFile(dir / (deadBase + side), "half made");
-        writeFile(dir / (liveBase + side), "being made");
+        fixture::writeFile(dir / (deadBase + side), "half made");
+        fixture::writeFile(dir / (liveBase + side), "being made");
     }
-    writeFile(dir / "settings.sqlite3.new-notes", "not ours to judge");
+    fixture::writeFile(dir / "settings.sqlite3.new-notes", "not ours to judge");
     auto s = open();
     EXPECT_FALSE(s->inMemory());
     EXPECT_TRUE(reports.empty());
@@ -648,9 +636,9 @@ TEST_F(SqliteSettingsTest, AFullDiskKeepsTheGameRunningAndDamagesNothingStored) 
             s->setInt("RMB", 40);
             s->setBool("guan1", true);
         }
-        std::string before = contentsOf(file);
+        std::string before = fixture::readFile(file);
         EXPECT_EQ(runRefusingChild(file, fillTheDisk, fullAtStart), 0);
-        EXPECT_EQ(contentsOf(file), before);
+        EXPECT_EQ(fixture::readFile(file), before);
         auto s = open();
         EXPECT_EQ(s->getInt("RMB"), 40);
         EXPECT_TRUE(s->getBool("guan1"));
@@ -666,7 +654,7 @@ TEST_F(SqliteSettingsTest, AReadOnlyFileIsReadAndNeverMovedAside) {
         s->setInt("RMB", 40);
         s->setBool("guan1", true);
     }
-    std::string before = contentsOf(file);
+    std::string before = fixture::readFile(file);
     fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                              fs::perms::others_exec);
     chmod(file.c_str(), 0444);
@@ -679,7 +667,7 @@ TEST_F(SqliteSettingsTest, AReadOnlyFileIsReadAndNeverMovedAside) {
                   true),
               0);
     chmod(file.c_str(), 0600);
-    EXPECT_EQ(contentsOf(file), before);
+    EXPECT_EQ(fixture::readFile(file), before);
     EXPECT_TRUE(othersBeside().empty());
     auto s = open();
     EXPECT_EQ(s->getInt("RMB"), 40);
