@@ -67,32 +67,24 @@ void generate(const std::string& out) {
         img.save(path.string());
     };
     // Chinese is the shared set; each other language keeps the pictures
-    // whose words it changed.
-    art::Library lib, extra;
-    for (art::Lang lang : art::languages()) {
-        art::Library own;
+    // whose words it changed, under lang/<code>/. The contact sheet shows
+    // every file, the languages' own ones after the shared (by their names).
+    art::Library lib;
+    for (art::Lang lang : art::languages())
         for (const auto& a : art::imageManifest()) {
             bool translated = false;
             art::Image img = paintIn(a, lang, translated);
-            if (lang == art::Lang::Zh) {
-                save(img, a.name);
-                lib.emplace(a.name, std::move(img));
-            } else if (translated) {
-                save(img, languageFile(lang, a.name));
-                own.emplace(a.name, std::move(img));
-            }
+            if (lang != art::Lang::Zh && !translated) continue;
+            const std::string name = lang == art::Lang::Zh ? a.name : languageFile(lang, a.name);
+            save(img, name);
+            lib.emplace(name, std::move(img));
         }
-        if (lang == art::Lang::Zh) continue;
-        for (auto& [name, img] : own) extra.emplace(languageFile(lang, name), std::move(img));
-    }
     for (const auto& s : art::soundManifest()) {
         const fs::path path = fs::path(out) / s.name;
         fs::create_directories(path.parent_path());
         // The background loop is long: a lower rate keeps it small and quick to encode.
         art::writeMp3(path.string(), s.synth(), s.name == "musics/lisent.mp3" ? 80 : 112);
     }
-    // One sheet shows every file, the languages' own ones after the shared.
-    for (auto& [name, img] : extra) lib.emplace(name, std::move(img));
     art::writeContactSheet(lib, (fs::path(out) / "contact-sheet.png").string());
 }
 
