@@ -3,6 +3,7 @@
 #include "engine/director.h"
 #include "engine/services.h"
 #include "game/app/no_touch_layer.h"
+#include "game/app/screen_fitting.h"
 #include "game/board/games.h"
 #include "game/state/stored_keys.h"
 
@@ -13,7 +14,7 @@ std::unique_ptr<DaoJuYinDao> DaoJuYinDao::create() {
 bool DaoJuYinDao::init() {
     addChild(noTouchLayer::create());
     engine::Size window = engine::director().windowSize();
-    float s = window.width / 480.0f;
+    float s = window.width / kDesignWidth;
 
     auto menu = engine::Menu::create();
     menu->setAnchor(0, 0);

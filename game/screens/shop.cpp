@@ -7,6 +7,7 @@
 #include "engine/label.h"
 #include "engine/services.h"
 #include "game/app/no_touch_layer.h"
+#include "game/app/screen_fitting.h"
 #include "game/app/texts.h"
 #include "game/board/games.h"
 #include "game/state/stored_keys.h"
@@ -96,7 +97,7 @@ bool Shop::init() {
     addDimmer(this);
 
     engine::Size window = engine::director().windowSize();
-    float s = window.width / 480.0f;
+    float s = window.width / kDesignWidth;
     auto board = engine::Sprite::create("images/Shop/Shop.png");
     board->setAnchor(0.5f, 0.5f);
     board->setPosition(window.width * 0.5f, window.height * 0.5f);
