@@ -63,7 +63,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
             long long t = std::strtoll(v.c_str(), &end, 10);
             // Up to the end of the year 9999: the clock then runs for ages without leaving its range.
             if (v.empty() || errno || *end != '\0' || t < 0 || t > kMaxTime) {
-                error = "bad time '" + v + "' (whole seconds since the epoch, 0 to 253402300799)";
+                error = "bad time '" + v + "' (whole seconds since the epoch, 0 to " + std::to_string(kMaxTime) + ")";
                 return std::nullopt;
             }
             c.time = t;

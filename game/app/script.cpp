@@ -112,14 +112,14 @@ std::string atLine(int line, const std::string& message) {
 
 // The script commands: name, argument counts, whether the argument is the
 // rest of the line (a file name), and how the arguments become a command.
-struct CommandSpec {
+struct CommandEntry {
     const char* name;
     size_t minArgs, maxArgs;
     bool fileArgument;
     ParseFn parse;
 };
 
-const CommandSpec kCommands[] = {
+const CommandEntry kCommands[] = {
     {"wait", 1, 1, false,
      [](Parse& p) -> std::optional<std::string> {
          double s = 0;
@@ -268,29 +268,29 @@ std::optional<std::string> Script::addLine(const std::string& text, int line) {
     size_t nameEnd = 0;
     while (nameEnd < body.size() && !isSpace(body[nameEnd])) ++nameEnd;
     std::string name = body.substr(0, nameEnd);
-    const CommandSpec* spec = nullptr;
+    const CommandEntry* entry = nullptr;
     for (const auto& c : kCommands)
-        if (name == c.name) spec = &c;
-    if (!spec) return atLine(line, "unknown command '" + name + "'");
+        if (name == c.name) entry = &c;
+    if (!entry) return atLine(line, "unknown command '" + name + "'");
 
     ScriptCommand command;
     command.line = line;
     Parse p{name, {}, command, host_};
-    if (spec->fileArgument) {
+    if (entry->fileArgument) {
         std::string rest = trimmed(body.substr(nameEnd));
         if (!rest.empty()) p.args.push_back(rest);
     } else {
         p.args = words(body.substr(nameEnd));
     }
     size_t n = p.args.size();
-    if (n < spec->minArgs || n > spec->maxArgs) {
-        std::string want = spec->minArgs == spec->maxArgs
-                               ? std::to_string(spec->minArgs)
-                               : std::to_string(spec->minArgs) + " to " + std::to_string(spec->maxArgs);
-        return atLine(line, name + " takes " + want + " argument" + (spec->maxArgs == 1 ? "" : "s") + ", got " +
+    if (n < entry->minArgs || n > entry->maxArgs) {
+        std::string want = entry->minArgs == entry->maxArgs
+                               ? std::to_string(entry->minArgs)
+                               : std::to_string(entry->minArgs) + " to " + std::to_string(entry->maxArgs);
+        return atLine(line, name + " takes " + want + " argument" + (entry->maxArgs == 1 ? "" : "s") + ", got " +
                                 std::to_string(n));
     }
-    if (auto e = spec->parse(p)) return atLine(line, *e);
+    if (auto e = entry->parse(p)) return atLine(line, *e);
     queue_.push_back(std::move(command));
     return std::nullopt;
 }
