@@ -10,6 +10,7 @@
 #include "engine/platform/sdl/desktop.h"
 #include "engine/platform/sdl/renderer_choice.h"
 #include "engine/platform/sdl/sdl_renderer.h"
+#include "engine/platform/sdl/x11_errors.h"
 #include "engine/view_fit.h"
 
 namespace engine::sdl {
@@ -170,6 +171,8 @@ bool WindowLoop::startVideo() {
     }
     videoStarted_ = true;
     if (const char* video = SDL_GetCurrentVideoDriver()) facts.videoDriver = video;
+    // A wakeup SDL sends its window as the window closes must not end the game.
+    if (facts.videoDriver == "x11") forgiveLateWakeups();
     facts.softwareForced = softwareGlForced(std::getenv("LIBGL_ALWAYS_SOFTWARE"), std::getenv("GALLIUM_DRIVER"));
     facts.displayHasDri = dri.valid() && dri.get() && facts.videoDriver == "x11";
     facts.renderNode = facts.requested.empty() && facts.videoDriver == "wayland" && gpuRenderNode();
