@@ -1,7 +1,7 @@
 // Plays the release binary in a real X11 window with real pointer events
 // (xdotool), checking each step from the game's own dump and comparing a
 // screenshot of the real window with the offscreen frame of that moment.
-// Runs under xvfb-run (see window_test.sh).
+// Runs under its own Xvfb (see window_test.sh).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>

@@ -7,8 +7,9 @@
 # usage: window_sanitized.sh GAME SUPPRESSIONS
 set -uo pipefail
 game=$1 supp=$2
-if ! command -v xvfb-run >/dev/null; then
-  echo "xvfb-run missing: run scripts/test, which installs it" >&2
+xvfb="$(dirname "$0")/../support/with-xvfb"
+if ! command -v Xvfb >/dev/null; then
+  echo "Xvfb missing: run scripts/test, which installs it" >&2
   exit 1
 fi
 tmp=$(mktemp -d /tmp/sweetlink-sanitized-XXXXXX)
@@ -26,7 +27,7 @@ play() {  # name, script text, how it is given (file or stdin), renderer asked f
   [ -n "$render" ] && ask=("SDL_RENDER_DRIVER=$render")
   env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER -u SDL_RENDER_DRIVER "${ask[@]}" \
     LSAN_OPTIONS="suppressions=$supp" ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}" \
-    timeout 120 xvfb-run -a -s '-screen 0 800x1400x24' \
+    timeout 120 "$xvfb" 800x1400x24 \
     "$game" --settings "$tmp/$name.sqlite3" --script "$source" < "$input" > "$tmp/$name.log" 2>&1
   rc=$?
   [ "$rc" -eq 0 ] || fail "$name: exit status $rc"
