@@ -102,6 +102,19 @@ Mask changed(const Frame& without, const Frame& with) {
     return m;
 }
 
+// The pixels one part changes: the frame without it against the frame with
+// it (either frame kept for a caller that asks for it).
+Mask inkOf(Camera& cam, engine::Node* part, Frame* without = nullptr, Frame* with = nullptr) {
+    part->setVisible(false);
+    Frame none = cam.grab();
+    part->setVisible(true);
+    Frame shown = cam.grab();
+    Mask m = changed(none, shown);
+    if (without) *without = std::move(none);
+    if (with) *with = std::move(shown);
+    return m;
+}
+
 // The masks of two parts, each drawn with the other hidden.
 std::pair<Mask, Mask> masksOf(Camera& cam, engine::Node* a, engine::Node* b) {
     a->setVisible(false), b->setVisible(false);
@@ -265,10 +278,8 @@ TEST(Intro, NumbersKeepClearOfTheStarsAndTheCaption) {
                 // The caption is part of the panel: what the level number covers
                 // of the frame without it, left of the number's own cells, must be
                 // nothing but the panel's plain ground.
-                levelLabel->setVisible(false);
-                Frame without = cam.grab();
-                levelLabel->setVisible(true);
-                Mask number = changed(without, cam.grab());
+                Frame without;
+                Mask number = inkOf(cam, levelLabel, &without);
                 ASSERT_GT(number.count, 0);
                 for (int y = static_cast<int>(number.minY); y <= static_cast<int>(number.maxY); ++y) {
                     // Scanning left from the number's first ink: the plain
@@ -349,10 +360,7 @@ TEST(Map, NumbersStarsAndButtonsKeepApart) {
                 EXPECT_EQ(overlap(numberMask, stripMask), 0) << "the star strip covers the number";
             }
             // The number's ink stays on the button's disc (radius 32 of 72).
-            number->setVisible(false);
-            Frame without = cam.grab();
-            number->setVisible(true);
-            Mask ink = changed(without, cam.grab());
+            Mask ink = inkOf(cam, number);
             ASSERT_GT(ink.count, 0);
             // (A disc of the 72-point picture, 1 point above its centre; the
             // window may stretch it.)
@@ -433,11 +441,8 @@ double luminance(const Pixel& p) {
 // letters' fill and the pixels within 2 points of it that are not fill.
 double letterContrast(Camera& cam, engine::TextLabel* label) {
     const int r = 2;
-    label->setVisible(false);
-    Frame without = cam.grab();
-    label->setVisible(true);
-    Frame with = cam.grab();
-    Mask ink = changed(without, with);
+    Frame with;
+    Mask ink = inkOf(cam, label, nullptr, &with);
     const engine::Color3 c = label->color();
     auto isFill = [&](int x, int y) {
         const Pixel& p = with.at(x, y);
@@ -538,10 +543,8 @@ TEST(WinPanel, ScoreStaysOnItsWellUpToSixDigits) {
             }));
             ASSERT_TRUE(label);
             Camera cam(window);
-            label->setVisible(false);
-            Frame without = cam.grab();
-            label->setVisible(true);
-            Mask ink = changed(without, cam.grab());
+            Frame without;
+            Mask ink = inkOf(cam, label, &without);
             ASSERT_GT(ink.count, 0);
             int offWell = 0;
             for (int y = 0; y < ink.h; ++y)
