@@ -47,6 +47,13 @@ protected:
         fs::remove_all(dir, ignored);
     }
 
+    // Each case of a table starts in an empty folder, with no reports.
+    void startCase() {
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        reports.clear();
+    }
+
     // A store whose diagnostics land in `reports` instead of standard error.
     std::shared_ptr<SqliteSettings> open(const std::string& path) {
         return SqliteSettings::open(path, [this](const std::string& line) { reports.push_back(line); });
@@ -382,9 +389,7 @@ TEST_F(SqliteSettingsTest, ABadFileIsMovedAsideUntouchedAndTheGameStartsWithDefa
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(dir);
-        fs::create_directory(dir);
-        reports.clear();
+        startCase();
         c.make(file);
         std::string original = fixture::readFile(file);
 
@@ -444,9 +449,7 @@ TEST_F(SqliteSettingsTest, SomethingOtherThanAFileAtThePathLeavesTheGameOnValues
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(dir);
-        fs::create_directory(dir);
-        reports.clear();
+        startCase();
         c.make(file);
         auto s = open();
         EXPECT_TRUE(s->inMemory());
