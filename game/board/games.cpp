@@ -452,6 +452,7 @@ void Games::ScreenInitialise() {
         count->setAnchor(0, 0.5f);
         count->setPosition(0.85f * size.width, 0.18f * size.height);
         count->setScale(0.7f);
+        count->setMaxWidth(62);  // two digits full size; more shrink short of the next item
         hud_.itemCountLabels[i] = hud_.itemButtons[i]->addChild(std::move(count), 0);
     }
 
@@ -465,6 +466,7 @@ void Games::ScreenInitialise() {
     crystals->setAnchor(0.5f, 0.5f);
     crystals->setPosition(135, 680);
     crystals->setScale(0.7f);
+    crystals->setMaxWidth(114);  // four digits full size; more shrink between the gem and the plus
     hud_.crystalLabel = hud_.background->addChild(std::move(crystals));
 
     auto hint = engine::TextLabel::create("", "Arial", 22, engine::TextAlign::Center);

@@ -183,6 +183,50 @@ TEST(GoalPanel, ScoreStaysInItsWellUpToSixDigits) {
     }
 }
 
+// ---- the item bar and the crystal count ------------------------------------------
+
+// Stocks and crystals grow with every pack claimed: a count of any length
+// stays clear of the next item's button and inside the window, and the
+// crystal count stays between the pack button's gem and its plus (x 93 to
+// 185); two-digit counts and four-digit crystals keep their full size.
+TEST(ItemBar, CountsStayClearOfTheirNeighbours) {
+    for (engine::Size window : kWindows) {
+        for (int count : {7, 45, 999, 10000}) {
+            const int crystals = count < 100 ? count * 100 : count * 12;  // 700 ... 120000
+            SCOPED_TRACE(testing::Message() << sizeName(window) << " count " << count << " crystals " << crystals);
+            const float sx = window.width / 480;
+            GameHarness h(player(
+                window,
+                {{"ShiJian", count}, {"ZhaDan", count}, {"TongSe", count}, {"ShiZi", count}, {"RMB", crystals}}));
+            h.playLevel(4);
+            h.advance(2.5);
+            Games* g = h.games();
+            ASSERT_TRUE(g);
+            Camera cam(window);
+            for (int i = 0; i < 4; ++i) {
+                engine::NumberLabel* label = g->hud().itemCountLabels[i];
+                ASSERT_EQ(label->text(), std::to_string(count));
+                engine::Rect r = label->worldBounds();
+                EXPECT_LE(r.x + r.width, window.width + 0.5f) << "item " << i << ": the count runs off the screen";
+                if (i < 3) {
+                    auto [countMask, nextMask] = masksOf(cam, label, g->hud().itemButtons[i + 1]);
+                    EXPECT_EQ(overlap(countMask, nextMask), 0) << "item " << i << ": the count runs into the next item";
+                }
+                if (count < 100) {
+                    EXPECT_FLOAT_EQ(label->glyphScale(), 1) << "a two-digit count shrank";
+                }
+            }
+            engine::Rect c = g->hud().crystalLabel->worldBounds();
+            EXPECT_GE(c.x, 93 * sx - 0.5f) << "the crystal count covers the gem";
+            EXPECT_LE(c.x + c.width, 185 * sx + 0.5f) << "the crystal count covers the plus";
+            if (crystals < 10000) {
+                EXPECT_FLOAT_EQ(g->hud().crystalLabel->glyphScale(), 1) << "a four-digit crystal count shrank";
+            }
+            if (count == 999) cam.shot("item-bar-999-" + sizeName(window));
+        }
+    }
+}
+
 // ---- the gain pop-ups -------------------------------------------------------------
 
 // A link across a whole row: the pop-up of every cell, the edge columns'

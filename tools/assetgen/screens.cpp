@@ -371,7 +371,8 @@ void paintItemButton(const Image& img, int item) {
 }
 
 void paintPackButton(const Image& img) {
-    // The crystal count is written over the middle (game (135, 680), button at (140, 680)).
+    // The crystal count is written over the middle (game (135, 680), button at (140, 680)),
+    // between the gem (up to x 28, game x 93) and the plus (from x 120, game x 185).
     Pen cr(img);
     roundedRect(cr, 14, 4, 122, 32, 16);
     cairo_set_source_rgba(cr, 0.3, 0.08, 0.3, 0.65);
@@ -379,7 +380,7 @@ void paintPackButton(const Image& img) {
     cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
-    crystal(cr, 18, 20, 36);
+    crystal(cr, 14, 20, 28);
     cairo_arc(cr, 134, 20, 14, 0, 2 * M_PI);
     verticalGradient(cr, 6, 34, hex(0x9cf06a), hex(0x2f9d1c));
     cairo_fill_preserve(cr);
