@@ -73,10 +73,19 @@ test("a still screen draws no frames", async () => {
   });
   await tap(page, ...centre(byImage(d.tree, "images/insert/play.png")));
   await until(page, "the map", (d) => d.scene === "Level");
+  // On a loaded machine the cross-fade takes longer than its game time: the
+  // map is at rest once two counts half a second apart agree (a map that
+  // draws on never gets there); from then on no frame in 1.5 s.
+  const frames = () => page.evaluate(() => window.sweetlink.stats().framesDrawn);
+  let a = await frames();
+  for (let i = 0; i < 60; ++i) {
+    await page.waitForTimeout(500);
+    const now = await frames();
+    if (now === a) break;
+    a = now;
+  }
   await page.waitForTimeout(1500);
-  const a = await page.evaluate(() => window.sweetlink.stats().framesDrawn);
-  await page.waitForTimeout(1500);
-  const b = await page.evaluate(() => window.sweetlink.stats().framesDrawn);
+  const b = await frames();
   assert.equal(b, a, "frames drawn on a still map");
   await context.close();
 });
