@@ -110,6 +110,17 @@ public:
         run(cmd);
     }
     void pause(double s) { std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(s * 1000))); }
+    // Dumps until the game shows what a step should have led to (a slow or
+    // loaded machine takes its time), for at most half a minute; the last
+    // dump either way, for the test's own assertions.
+    JsonValue waitFor(const std::function<bool(const JsonValue&)>& shown) {
+        JsonValue d = dump();
+        for (int i = 0; i < 300 && !shown(d); ++i) {
+            pause(0.1);
+            d = dump();
+        }
+        return d;
+    }
 
     // Mean colour of each cell of a coarse grid, for both pictures (the
     // offscreen frame placed as the window shows it, bars black), and how far
@@ -221,8 +232,11 @@ TEST(RealWindow, PlayThroughTitleMapLevelPauseAndBack) {
     WindowGame g(480, 800, "Sweet Link");
     ASSERT_TRUE(g.ok()) << "no window appeared";
     g.send("set-int DaoJuActivity 1");
-    g.pause(1.2);  // the play button drops in
-    JsonValue d = g.dump();
+    // The play button drops in.
+    JsonValue d = g.waitFor([](const JsonValue& d) {
+        const JsonValue* b = byImage(d["tree"], "images/insert/play.png");
+        return d["scene"].s == "HelloWorld" && b && ((*b)["actions"].integer() == 0 || d["time"].num() > 1.5);
+    });
     ASSERT_EQ(d["scene"].s, "HelloWorld");
     expectLooksLikeOffscreen(g, "title");
 
@@ -230,23 +244,23 @@ TEST(RealWindow, PlayThroughTitleMapLevelPauseAndBack) {
     ASSERT_NE(play, nullptr);
     auto [px, py] = centre(*play);
     g.click(px, py);
-    g.pause(1.0);
-    d = g.dump();
+    d = g.waitFor([](const JsonValue& d) { return d["scene"].s == "Level"; });
     ASSERT_EQ(d["scene"].s, "Level");
     expectLooksLikeOffscreen(g, "map");
 
     // A swipe to the left turns to page 2, one to the right back to page 1.
+    auto pageX = [](const JsonValue& d) {
+        const JsonValue* page1 = findNode(
+            d["tree"], [](const JsonValue& n) { return n.has("image") && n["image"].s == "images/level/bj.png"; });
+        return page1 ? (*page1)["x"].num() : 1e9;
+    };
     g.drag({{400, 300}, {300, 300}, {200, 300}});
-    g.pause(0.5);
-    d = g.dump();
-    const JsonValue* page1 =
-        findNode(d["tree"], [](const JsonValue& n) { return n.has("image") && n["image"].s == "images/level/bj.png"; });
-    ASSERT_NE(page1, nullptr);
-    EXPECT_NEAR((*page1)["x"].num(), -480, 1);
+    d = g.waitFor([&](const JsonValue& d) { return std::abs(pageX(d) + 480) < 1; });
+    ASSERT_NE(pageX(d), 1e9);
+    EXPECT_NEAR(pageX(d), -480, 1);
     g.drag({{100, 300}, {200, 300}, {300, 300}});
-    g.pause(0.5);
+    d = g.waitFor([&](const JsonValue& d) { return std::abs(pageX(d)) < 1; });
 
-    d = g.dump();
     const JsonValue* level1 = findNode(d["tree"], [](const JsonValue& n) {
         return n.has("type") && n["type"].s == "button" && n["tag"].integer() == 1 &&
                n["image"].s == "images/level/Guan_1.png";
@@ -254,7 +268,10 @@ TEST(RealWindow, PlayThroughTitleMapLevelPauseAndBack) {
     ASSERT_NE(level1, nullptr);
     auto [lx, ly] = centre(*level1);
     g.click(lx, ly);
-    g.pause(0.6);
+    g.waitFor([](const JsonValue& d) {
+        return byClass(d["tree"], "TanKuang") && byImage(d["tree"], "images/tankuang/start_1.png");
+    });
+    g.pause(0.6);  // it pops in (its buttons pulse for ever)
     d = g.dump();
     ASSERT_NE(byClass(d["tree"], "TanKuang"), nullptr) << "the intro did not open";
 
@@ -262,8 +279,8 @@ TEST(RealWindow, PlayThroughTitleMapLevelPauseAndBack) {
     ASSERT_NE(start, nullptr);
     auto [sx, sy] = centre(*start);
     g.click(sx, sy);
-    g.pause(3.6);  // the 1 s tiled fade, then "ready", "go"
-    d = g.dump();
+    // The 1 s tiled fade, then "ready", "go".
+    d = g.waitFor([](const JsonValue& d) { return d["scene"].s == "Games" && d["board"]["started"].integer() == 1; });
     ASSERT_EQ(d["scene"].s, "Games");
     ASSERT_EQ(d["board"]["started"].integer(), 1);
     expectLooksLikeOffscreen(g, "board");
@@ -273,8 +290,7 @@ TEST(RealWindow, PlayThroughTitleMapLevelPauseAndBack) {
     std::vector<std::pair<double, double>> pts;
     for (int t : link) pts.push_back(cellPoint(t, 1, 1));
     g.drag(pts);
-    g.pause(0.3);
-    d = g.dump();
+    d = g.waitFor([](const JsonValue& d) { return d["board"]["score"].integer() > 0; });
     EXPECT_GT(d["board"]["score"].integer(), 0) << "the link of three was not cleared";
 
     g.pause(1.0);
@@ -282,7 +298,10 @@ TEST(RealWindow, PlayThroughTitleMapLevelPauseAndBack) {
     ASSERT_NE(pauseButton, nullptr);
     auto [bx, by] = centre(*pauseButton);
     g.click(bx, by);
-    g.pause(0.5);
+    g.waitFor([](const JsonValue& d) {
+        return d["board"]["paused"].integer() == 1 && byImage(d["tree"], "images/tankuang/end_1.png");
+    });
+    g.pause(0.5);  // the panel comes in
     d = g.dump();
     EXPECT_EQ(d["board"]["paused"].integer(), 1);
     expectLooksLikeOffscreen(g, "paused");
@@ -290,23 +309,23 @@ TEST(RealWindow, PlayThroughTitleMapLevelPauseAndBack) {
     ASSERT_NE(end, nullptr);
     auto [ex, ey] = centre(*end);
     g.click(ex, ey);
-    g.pause(1.6);
-    d = g.dump();
+    d = g.waitFor([](const JsonValue& d) { return d["scene"].s == "Level"; });
     EXPECT_EQ(d["scene"].s, "Level");
 }
 
 TEST(RealWindow, LargeWindowMapsPointsToTheDesign) {
     WindowGame g(720, 1280, "Sweet Link");
     ASSERT_TRUE(g.ok());
-    g.pause(1.2);
-    JsonValue d = g.dump();
+    JsonValue d = g.waitFor([](const JsonValue& d) {
+        const JsonValue* b = byImage(d["tree"], "images/insert/play.png");
+        return b && ((*b)["actions"].integer() == 0 || d["time"].num() > 1.5);
+    });
     const JsonValue* play = byImage(d["tree"], "images/insert/play.png");
     ASSERT_NE(play, nullptr);
     auto [px, py] = centre(*play);
     EXPECT_NEAR(px, 360, 2);
     g.click(px, py);
-    g.pause(1.0);
-    EXPECT_EQ(g.dump()["scene"].s, "Level");
+    EXPECT_EQ(g.waitFor([](const JsonValue& d) { return d["scene"].s == "Level"; })["scene"].s, "Level");
 }
 
 // After a resize the whole view fills the window (bars where the aspect
@@ -317,8 +336,10 @@ TEST(RealWindow, ResizedWindowShowsTheWholeViewAndTouchesWhatIsDrawn) {
     g.send("set-int DaoJuActivity 1");
     g.send("set-int BigActivity 1");
     g.send("play-level 1");
-    g.pause(3.6);  // "ready", "go"
-    ASSERT_EQ(g.dump()["board"]["started"].integer(), 1);
+    // "ready", "go"
+    ASSERT_EQ(g.waitFor([](const JsonValue& d) { return d["board"]["started"].integer() == 1; })["board"]["started"]
+                  .integer(),
+              1);
 
     struct Case {
         int w, h;
