@@ -466,7 +466,7 @@ void Games::ScreenInitialise() {
     crystals->setAnchor(0.5f, 0.5f);
     crystals->setPosition(135, 680);
     crystals->setScale(0.7f);
-    crystals->setMaxWidth(114);  // four digits full size; more shrink between the gem and the plus
+    crystals->setMaxWidth(110);  // four digits full size; more shrink between the gem and the plus
     hud_.crystalLabel = hud_.background->addChild(std::move(crystals));
 
     auto hint = engine::TextLabel::create("", "Arial", 22, engine::TextAlign::Center);

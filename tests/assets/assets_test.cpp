@@ -220,6 +220,46 @@ TEST(AssetPictures, NumberStripHoldsOneGlyphPerCellWithClearBorders) {
     }
 }
 
+// Pictures drawn in the open (panels, ribbons, buttons, words) keep their
+// drawing inside the picture: ink on an edge row or column means a ribbon's
+// arch, a gem or a letter was cut off there. (Full-screen pictures, the
+// number strip whose digits fill their cells and the glows are meant to
+// reach their edges, so they are not listed.)
+TEST(AssetPictures, DrawingsAreNotCutByTheirPictureEdges) {
+    const char* pictures[] = {"images/XinShou.png",
+                              "images/games/DaoJuTiShi_1.png",
+                              "images/games/DaoJuTiShi_2.png",
+                              "images/tankuang/stop.png",
+                              "images/tankuang/shibai.png",
+                              "images/tankuang/xun.png",
+                              "images/tankuang/win.png",
+                              "images/tankuang/over.png",
+                              "images/games/winner.png",
+                              "images/games/ShangChange_btn.png",
+                              "images/Shop/Shop.png",
+                              "images/level/Guan_1.png",
+                              "images/insert/title.png"};
+    for (const char* name : pictures) {
+        for (const std::string prefix : {"", "lang/en/"}) {
+            const std::string path = prefix + name;
+            if (!prefix.empty() && !std::filesystem::exists(kAssets + "/" + path)) continue;
+            SCOPED_TRACE(path);
+            Picture p(path);
+            ASSERT_GT(p.w, 0);
+            int top = 0, bottom = 0, left = 0, right = 0;
+            for (int x = 0; x < p.w; ++x)
+                top = std::max(top, p.alpha(x, 0)), bottom = std::max(bottom, p.alpha(x, p.h - 1));
+            for (int y = 0; y < p.h; ++y)
+                left = std::max(left, p.alpha(0, y)), right = std::max(right, p.alpha(p.w - 1, y));
+            // A faint shadow may touch an edge; a drawn line may not.
+            EXPECT_LE(top, 80) << "cut at the top";
+            EXPECT_LE(bottom, 80) << "cut at the bottom";
+            EXPECT_LE(left, 80) << "cut at the left";
+            EXPECT_LE(right, 80) << "cut at the right";
+        }
+    }
+}
+
 TEST(AssetPictures, CandyKindsDifferInShapeAndSpecialsKeepTheirKindsShape) {
     std::vector<Picture> plain;
     for (int k = 1; k <= 5; ++k) plain.emplace_back("images/t0" + std::to_string(k) + ".png");

@@ -187,7 +187,7 @@ TEST(GoalPanel, ScoreStaysInItsWellUpToSixDigits) {
 
 // Stocks and crystals grow with every pack claimed: a count of any length
 // stays clear of the next item's button and inside the window, and the
-// crystal count stays between the pack button's gem and its plus (x 93 to
+// crystal count stays between the pack button's gem and its plus (x 95 to
 // 185); two-digit counts and four-digit crystals keep their full size.
 TEST(ItemBar, CountsStayClearOfTheirNeighbours) {
     for (engine::Size window : kWindows) {
@@ -217,7 +217,7 @@ TEST(ItemBar, CountsStayClearOfTheirNeighbours) {
                 }
             }
             engine::Rect c = g->hud().crystalLabel->worldBounds();
-            EXPECT_GE(c.x, 93 * sx - 0.5f) << "the crystal count covers the gem";
+            EXPECT_GE(c.x, 95 * sx - 0.5f) << "the crystal count covers the gem";
             EXPECT_LE(c.x + c.width, 185 * sx + 0.5f) << "the crystal count covers the plus";
             if (crystals < 10000) {
                 EXPECT_FLOAT_EQ(g->hud().crystalLabel->glyphScale(), 1) << "a four-digit crystal count shrank";

@@ -372,7 +372,7 @@ void paintItemButton(const Image& img, int item) {
 
 void paintPackButton(const Image& img) {
     // The crystal count is written over the middle (game (135, 680), button at (140, 680)),
-    // between the gem (up to x 28, game x 93) and the plus (from x 120, game x 185).
+    // between the gem (x 2 to 30, game x 67 to 95) and the plus (from x 120, game x 185).
     Pen cr(img);
     roundedRect(cr, 14, 4, 122, 32, 16);
     cairo_set_source_rgba(cr, 0.3, 0.08, 0.3, 0.65);
@@ -380,7 +380,7 @@ void paintPackButton(const Image& img) {
     cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
-    crystal(cr, 14, 20, 28);
+    crystal(cr, 16, 20, 28);
     cairo_arc(cr, 134, 20, 14, 0, 2 * M_PI);
     verticalGradient(cr, 6, 34, hex(0x9cf06a), hex(0x2f9d1c));
     cairo_fill_preserve(cr);
@@ -431,7 +431,8 @@ void paintGoalBanner(const Image& img) {
 void paintGuidePage(const Image& img) {
     const double w = img.width(), h = img.height();
     panel(img, 10, 20, w - 20, h - 34, 30);
-    ribbon(img, 70, 4, w - 140, 62, "游戏玩法", hex(0xff6fae), 30);
+    // Low enough that the arch of its top edge stays inside the picture.
+    ribbon(img, 70, 11, w - 140, 62, "游戏玩法", hex(0xff6fae), 30);
     Pen cr(img);
     // A link of three blue candies being drawn by a finger.
     const double y = 140, xs[] = {110, 190, 270};
@@ -496,7 +497,7 @@ void paintGuidePage(const Image& img) {
 void paintItemPage(const Image& img, int page) {
     const double w = img.width(), h = img.height();
     panel(img, 10, 20, w - 20, h - 34, 30);
-    ribbon(img, 70, 4, w - 140, 62, "道具说明", hex(0x3fb4f2), 30);
+    ribbon(img, 70, 11, w - 140, 62, "道具说明", hex(0x3fb4f2), 30);
     Pen cr(img);
     struct Item {
         int id;
@@ -709,7 +710,8 @@ void paintPausePanel(const Image& img) {
     // Buttons: continue (230, 190), end (230, 100), switches (180, 280) and (300, 280).
     const double w = img.width(), h = img.height();
     panel(img, 8, 26, w - 16, h - 34, 34);
-    ribbon(img, 110, 2, w - 220, 62, "暂停", hex(0x3fb4f2), 32);
+    // Low enough that the arch of its top edge stays inside the picture.
+    ribbon(img, 110, 9, w - 220, 58, "暂停", hex(0x3fb4f2), 32);
     Pen cr(img);
     drawText(cr, "音效", 180, up(h, 338), caption(18, kBrown));
     drawText(cr, "音乐", 300, up(h, 338), caption(18, kBrown));
@@ -791,7 +793,8 @@ void paintLosePanel(const Image& img) {
     // Goal number at (220, 302) (the goal frame puts it there), again (220, 180), end (220, 90).
     const double w = img.width(), h = img.height();
     panel(img, 8, 26, w - 16, h - 34, 34);
-    ribbon(img, 90, 2, w - 180, 62, "闯关失败", hex(0x8a6fd1), 30);
+    // Low enough that the arch of its top edge stays inside the picture.
+    ribbon(img, 90, 9, w - 180, 58, "闯关失败", hex(0x8a6fd1), 30);
     Pen cr(img);
     well(cr, 130, up(h, 302) - 22, 180, 44);
     drawText(cr, "时间到了, 再试一次吧!", 220, up(h, 250), caption(18, kBrown));
