@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/language.h"
+
 namespace {
 constexpr long long kMaxTime = 253402300799;  // 9999-12-31 23:59:59 UTC
 
@@ -73,7 +75,8 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
             if (!value(c.stats)) return std::nullopt;
         } else if (a == "--lang") {
             if (!value(c.lang)) return std::nullopt;
-            if (c.lang != "zh" && c.lang != "en") {
+            // A language's own code, as the engine names it (not a locale or a tag).
+            if (engine::languageFromTag(c.lang) != c.lang) {
                 error = "bad language '" + c.lang + "' (zh or en)";
                 return std::nullopt;
             }
