@@ -28,11 +28,7 @@ std::unique_ptr<engine::Scene> HelloWorld::scene() {
 }
 
 bool HelloWorld::init() {
-    if (soundSwitchOn(SoundSwitch::Loop)) {
-        engine::audio().playMusic(kLoopMusic, true);
-    } else {
-        engine::audio().stopMusic();
-    }
+    followLoopSwitch();
     // Level 1 is always open, from the very first run on.
     engine::settings().setBool(guanKey(1), true);
     InsertMain();

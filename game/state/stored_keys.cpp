@@ -26,7 +26,11 @@ void setSoundSwitch(SoundSwitch which, bool on) {
         return;
     }
     engine::settings().setBool(stored::kLoop, on);
-    if (on) {
+    followLoopSwitch();
+}
+
+void followLoopSwitch() {
+    if (soundSwitchOn(SoundSwitch::Loop)) {
         engine::audio().playMusic(kLoopMusic, true);
     } else {
         engine::audio().stopMusic();

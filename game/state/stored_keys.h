@@ -39,6 +39,8 @@ enum class SoundSwitch { Effects, Loop };
 bool soundSwitchOn(SoundSwitch which);
 // Stores the switch; the loop starts or stops at once.
 void setSoundSwitch(SoundSwitch which, bool on);
+// The background loop plays or stops as its stored switch says.
+void followLoopSwitch();
 
 // read (absent = 0), add, store.
 void addStoredInt(const char* key, int32_t amount);
