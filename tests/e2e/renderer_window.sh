@@ -20,8 +20,12 @@ printf 'wait 1.5\nquit\n' > "$out/script"
 "$LAUNCH" "$GAME" --settings "$out/s.sqlite3" --script "$out/script" > "$out/launch.json" 2>"$out/err" &
 sleep 1.2
 pid=
-for p in /proc/[0-9]*; do  # the game itself, not its launcher
-  args=$(tr '\0' ' ' 2>/dev/null < "$p/cmdline") || continue
+# The game itself, not its launcher. Read with bash alone: a command started
+# for each of a few hundred processes took longer than the game's run on a
+# loaded machine, and the game had quit before its maps were read.
+for p in /proc/[0-9]*; do
+  mapfile -d '' -t argv 2>/dev/null < "$p/cmdline" || continue
+  args="${argv[*]} "
   [[ "$args" == "$GAME --settings $out/s.sqlite3"* ]] && pid=${p#/proc/}
 done
 if [ -n "$pid" ] && grep -q -E 'libGLX|libEGL|_dri\.so|libgallium' /proc/$pid/maps; then echo yes > "$out/gl"; else echo no > "$out/gl"; fi
