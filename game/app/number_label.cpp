@@ -1,7 +1,7 @@
 #include "game/app/number_label.h"
 
 std::unique_ptr<engine::NumberLabel> numberLabel(const std::string& text) {
-    return engine::NumberLabel::create(text, "images/number.png", 26, 34, '.');
+    return engine::NumberLabel::create(text, "images/number.png", kDigitWidth, kDigitHeight, '.');
 }
 
 std::unique_ptr<engine::NumberLabel> numberLabel(int value) {

@@ -8,5 +8,9 @@
 
 #include "engine/label.h"
 
+// One glyph cell of the strip, in pixels.
+constexpr int kDigitWidth = 26;
+constexpr int kDigitHeight = 34;
+
 std::unique_ptr<engine::NumberLabel> numberLabel(const std::string& text);
 std::unique_ptr<engine::NumberLabel> numberLabel(int value);

@@ -142,7 +142,7 @@ void Level::buildPage(int page) {
             number->setMaxWidth(kNumberMaxWidth);  // "100" stays inside its button
             // Page 1's lift makes room for stars; without them the number is
             // drawn on the button's centre, its place unchanged.
-            if (stars <= 0) number->setAnchor(0.5f, 0.5f + numberLift / 34.0f);
+            if (stars <= 0) number->setAnchor(0.5f, 0.5f + static_cast<float>(numberLift) / kDigitHeight);
             pageBackground->addChild(std::move(number), 0);
 
             if (stars > 0) {
