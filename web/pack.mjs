@@ -39,7 +39,11 @@ cpSync(args.assets, join(out, "assets"), {
 });
 for (const f of ["app.js", "app.wasm"]) cpSync(join(args.app, f), join(out, f));
 const templates = ["index.html", "sw.js"];
-for (const f of readdirSync(args.page)) if (!templates.includes(f)) cpSync(join(args.page, f), join(out, f));
+const notCopied = [...templates, "first-scene.txt"];
+// The first scene's images, for the page to fetch early.
+const first = readFileSync(join(args.page, "first-scene.txt"), "utf8").split("\n").map((l) => l.trim())
+  .filter((l) => l && !l.startsWith("#"));
+for (const f of readdirSync(args.page)) if (!notCopied.includes(f)) cpSync(join(args.page, f), join(out, f));
 
 // The manifest, with the icons the asset generator made.
 const iconDir = join(out, "assets", "icons");
@@ -78,10 +82,10 @@ const entry = (path, data) => {
 let files = walk(out).map((p) => relative(out, p).split("\\").join("/")).sort()
   .map((p) => entry(p, readFileSync(join(out, p))));
 const templateText = Object.fromEntries(templates.map((t) => [t, readFileSync(join(args.page, t), "utf8")]));
-const version = hash(JSON.stringify({ files, templates: templateText, note: args.note || "" }));
+const version = hash(JSON.stringify({ files, templates: templateText, first, note: args.note || "" }));
 for (const t of templates) writeFileSync(join(out, t), templateText[t].split("__VERSION__").join(version));
 files.push(entry("index.html", readFileSync(join(out, "index.html"))));
 files.sort((a, b) => (a.path < b.path ? -1 : 1));
-writeFileSync(join(out, "files.json"), JSON.stringify({ version, note: args.note || "", files }, null, 1) + "\n");
+writeFileSync(join(out, "files.json"), JSON.stringify({ version, note: args.note || "", first, files }, null, 1) + "\n");
 const total = files.reduce((n, f) => n + f.bytes, 0);
 console.log("pack: " + out + ": " + files.length + " files, " + (total / 1048576).toFixed(2) + " MiB, version " + version);

@@ -1,6 +1,6 @@
 // A plain static file server for the site on 127.0.0.1, as any web host
 // would serve it: gzip for text and code when the browser accepts it, and
-// every answer revalidated (the service worker does the caching).
+// every answer revalidated with its ETag (the service worker does the caching).
 //
 //   node serve.mjs DIR [PORT]     (PORT 0 picks a free one)
 import { createServer } from "node:http";
@@ -16,7 +16,9 @@ const types = {
 };
 const compressible = new Set([".html", ".js", ".mjs", ".json", ".webmanifest", ".wasm", ".css", ".txt"]);
 
-export function serve(dir, port = 0, host = "127.0.0.1") {
+// onSent(bytes, path), when given, hears each answer's body size (for the
+// benchmark's bytes on the wire).
+export function serve(dir, port = 0, host = "127.0.0.1", { onSent } = {}) {
   const root = resolve(dir);
   const gz = new Map();  // path -> [mtime, gzipped]
   const server = createServer(async (req, res) => {
@@ -27,8 +29,16 @@ export function serve(dir, port = 0, host = "127.0.0.1") {
       let st = await stat(path);
       if (st.isDirectory()) path = join(path, "index.html"), (st = await stat(path));
       const ext = extname(path);
+      // Revalidation as hosts do it: an unchanged file answers 304.
+      const etag = 'W/"' + st.size.toString(16) + "-" + Math.floor(st.mtimeMs).toString(16) + '"';
+      const headers = { "Content-Type": types[ext] || "application/octet-stream", "Cache-Control": "no-cache", ETag: etag };
+      if (req.headers["if-none-match"] === etag) {
+        res.writeHead(304, headers);
+        res.end();
+        if (onSent) onSent(0, url.pathname);
+        return;
+      }
       let body = await readFile(path);
-      const headers = { "Content-Type": types[ext] || "application/octet-stream", "Cache-Control": "no-cache" };
       if (compressible.has(ext) && /\bgzip\b/.test(req.headers["accept-encoding"] || "")) {
         const hit = gz.get(path);
         if (hit && hit[0] === st.mtimeMs) body = hit[1];
@@ -39,6 +49,7 @@ export function serve(dir, port = 0, host = "127.0.0.1") {
       headers["Content-Length"] = body.length;
       res.writeHead(200, headers);
       res.end(req.method === "HEAD" ? undefined : body);
+      if (onSent) onSent(req.method === "HEAD" ? 0 : body.length, url.pathname);
     } catch (err) {
       res.writeHead(err.code === "ENOENT" || err.code === "ENOTDIR" ? 404 : 500, { "Content-Type": "text/plain" });
       res.end(err.code === "ENOENT" ? "not found\n" : "error\n");

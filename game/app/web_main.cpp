@@ -12,7 +12,13 @@
 #include "engine/language.h"
 #include "engine/platform/web/browser.h"
 #include "game/app/game_application.h"
+#include "engine/services.h"
 #include "game/app/script.h"
+#include "game/app/script_commands.h"
+#include "game/board/games.h"
+#include "game/rules/board_layout.h"
+#include "game/screens/level.h"
+#include "game/state/stored_keys.h"
 
 // clang-format off
 // The browser's language, or ?lang= on the page's address.
@@ -84,6 +90,58 @@ EMSCRIPTEN_KEEPALIVE char* sl_run(const char* text) {
     else
         engine::web::requestFrame();
     return nullptr;
+}
+
+// Runs a script at once in virtual time, as a headless run does: each wait
+// steps its frames of 1/60 s without waiting for the display, then one frame
+// is drawn. For tests and benchmarks that need game time faster than real
+// time (a level's clock running out). Returns an error, to be freed.
+EMSCRIPTEN_KEEPALIVE char* sl_run_now(const char* text) {
+    std::string all = text ? text : "";
+    if (!all.empty() && all.back() != '\n') all += '\n';
+    std::istringstream in(all);
+    Script now(host());
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line))
+        if (auto e = now.addLine(line, ++number)) return copyOut(*e);
+    std::string error;
+    now.run([] { engine::director().step(1.0 / 60); }, false, error);
+    engine::web::requestFrame();
+    return error.empty() ? nullptr : copyOut(error);
+}
+
+// The web benchmark's set-ups. Screen 1: the level map, standing still;
+// screen 2: level 1's board, its clock started, nothing in the way.
+EMSCRIPTEN_KEEPALIVE void sl_bench_screen(int which) {
+    engine::settings().setInt(stored::kItemTutorialDone, 1);
+    engine::settings().setInt(stored::kBigPackGiven, 1);
+    if (which == 1) engine::director().replaceSceneNow(Level::scene());
+    if (which == 2) startLevelNow(1, 0);
+    engine::web::requestFrame();
+}
+
+// The busiest frame: every candy of the board one kind, a cross special in
+// the middle, and one link through all 49 cells, which fires both beams and
+// clears the whole board.
+EMSCRIPTEN_KEEPALIVE int sl_bench_busiest() {
+    auto* scene = engine::director().runningScene();
+    auto* g = scene && !scene->children().empty() ? dynamic_cast<Games*>(scene->children().front()) : nullptr;
+    if (!g || g->run().busy) return 0;
+    for (int r = 0; r < 7; ++r)
+        for (int c = 0; c < 7; ++c) g->layCandy(c, r, 0, 0);
+    g->layCandy(3, 3, 0, 301);
+    engine::Size view = engine::director().windowSize();
+    auto at = [&](int c, int r) {
+        board::Point p = board::cellCentre(c, r);
+        return engine::Vec2{p.x * view.width / 480, p.y * view.height / 800};
+    };
+    engine::director().touch(engine::TouchPhase::Began, at(0, 0));
+    for (int r = 0; r < 7; ++r)
+        for (int k = 0; k < 7; ++k) engine::director().touch(engine::TouchPhase::Moved, at(r % 2 ? 6 - k : k, r));
+    engine::director().touch(engine::TouchPhase::Ended, at(6, 6));
+    engine::web::requestFrame();
+    return 1;
 }
 
 EMSCRIPTEN_KEEPALIVE char* sl_dump() {

@@ -98,8 +98,10 @@ describe("play by touch", { concurrency: true }, () => {
       await tapNode(page, byImage(d.tree, "images/tankuang/goto_1.png"));
       d = await until(page, "play again", (d) => d.board.paused === 0 && d.board.ticksLeft < ticks);
 
-      // Let the clock run out: the lose dialog.
-      d = await until(page, "the lose dialog", (d) => d.state.one === 2 && byImage(d.tree, "images/tankuang/shibai.png"), 90000);
+      // Let the clock run out: the lose dialog. A level lasts 50 s; the
+      // rest of it passes in virtual time, as a headless run's waits do.
+      await page.evaluate((s) => window.sweetlink.run("wait " + s, { instant: true }), d.board.ticksLeft * 0.05 + 0.5);
+      d = await until(page, "the lose dialog", (d) => d.state.one === 2 && byImage(d.tree, "images/tankuang/shibai.png"));
       assert.equal(d.board.ended, 1);
       await page.waitForTimeout(800);
       await shot(page, "lose-" + name);

@@ -41,6 +41,10 @@ for (const [name, phone] of Object.entries(phones)) {
     const errors = await openGame(page, url);
     const d = await dump(page);
     assert.equal(d.scene, "HelloWorld");
+    // The page fetched early exactly the images the first frame asked for
+    // (web/page/first-scene.txt is up to date).
+    const [early, asked] = await page.evaluate(() => [window.sweetlink.earlyFiles, window.sweetlink.firstFrameImages]);
+    assert.deepEqual([...early].sort(), [...asked].sort(), "web/page/first-scene.txt does not match the title's first frame");
 
     // Sharp: the backing store is the CSS size times the ratio.
     const canvas = await page.evaluate(() => {

@@ -2,7 +2,8 @@
 // the service worker, app.wasm and app.js, then the game on the canvas. The
 // loading screen stays until the first scene is drawn with all its images.
 // window.sweetlink is the page's face for tests and tools: run(text) plays
-// script commands, dump() returns the game's state.
+// script commands in real time (run(text, {instant: true}) at once, in
+// virtual time), dump() returns the game's state.
 (function () {
   "use strict";
   const $ = (id) => document.getElementById(id);
@@ -30,50 +31,38 @@
     rejectReady(new Error(text));
   };
 
-  // A newer build found on an earlier visit takes over before anything of
-  // this one is used; then the page starts again on it.
-  const serviceWorker = async () => {
-    if (!("serviceWorker" in navigator)) return false;
-    let reg;
+  // The worker that keeps the game for offline play, registered once the
+  // first frame is up so that its caching does not compete with the start;
+  // it also looks for a newer build (without network that fails quietly).
+  const registerWorker = async () => {
+    if (!("serviceWorker" in navigator)) return;
     try {
-      reg = await navigator.serviceWorker.register("sw.js");
+      const reg = await navigator.serviceWorker.register("sw.js");
+      reg.update().catch(() => {});
+      sl.offlineReady = navigator.serviceWorker.ready.then(() => true);
     } catch (err) {
-      console.warn("sweetlink: no offline play (" + err.message + ")");
-      return false;
+      console.warn("sweetlink: the service worker is not registered (" + err.message + ")");
     }
-    sl.offlineReady = navigator.serviceWorker.ready.then(() => true);
-    if (reg.waiting && navigator.serviceWorker.controller) {
-      const changed = new Promise((res) => navigator.serviceWorker.addEventListener("controllerchange", res, { once: true }));
-      reg.waiting.postMessage("take-over");
-      await changed;
-      location.reload();
-      return true;
-    }
-    return false;
   };
 
-  const fetchWithProgress = async (url, expected, onBytes) => {
+  // Compiles the wasm as its bytes arrive, counting them for the bar.
+  const compileWithProgress = async (url, onBytes) => {
     const r = await fetch(url);
     if (!r.ok) throw new Error(url + ": HTTP " + r.status);
-    if (!r.body || !r.body.getReader) {
-      const b = new Uint8Array(await r.arrayBuffer());
-      onBytes(b.length);
-      return b;
-    }
-    const reader = r.body.getReader();
-    const parts = [];
     let got = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      parts.push(value);
-      got += value.length;
-      onBytes(Math.min(got, expected || got));
-    }
-    const out = new Uint8Array(got);
-    let at = 0;
-    for (const p of parts) out.set(p, at), (at += p.length);
-    return out;
+    const counted = r.body && typeof TransformStream !== "undefined" && WebAssembly.compileStreaming
+      ? new Response(r.body.pipeThrough(new TransformStream({
+        transform(chunk, c) {
+          got += chunk.length;
+          onBytes(got);
+          c.enqueue(chunk);
+        },
+      })), { headers: { "Content-Type": "application/wasm" } })
+      : null;
+    if (counted) return WebAssembly.compileStreaming(counted);
+    const bytes = await r.arrayBuffer();
+    onBytes(bytes.byteLength);
+    return WebAssembly.compile(bytes);
   };
 
   const loadScript = (src) => new Promise((res, rej) => {
@@ -95,32 +84,53 @@
     return b;
   };
 
+  // The build this page is: index.html names it in boot.js's address.
+  const build = new URL(document.currentScript.src).searchParams.get("v");
+
   const start = async () => {
-    if (await serviceWorker()) return;
+    const v = "?v=" + build;
+    show(0, "Loading…");
+    // The code is fetched and compiled at once, the list of files beside it.
+    let sizes = { code: 0 }, codeGot = 0, jsGot = 0;
+    const progress = () => show(0.85 * (codeGot + jsGot) / Math.max(1, sizes.code, codeGot + jsGot));
+    const compiled = compileWithProgress("app.wasm" + v, (n) => ((codeGot = n), progress()));
+    compiled.catch(() => {});
+    const script = loadScript("app.js" + v);
+    script.catch(() => {});
     let list;
     try {
-      const r = await fetch("files.json", { cache: "no-cache" });
-      list = await r.json();
+      list = await (await fetch("files.json" + v, { cache: "no-cache" })).json();
     } catch (err) {
       fail("Sweet Link cannot be loaded. Check the connection and try again.", err);
       return;
     }
+    if (list.version !== build) {
+      // The server changed builds between the page and its list: start again, once.
+      if (!sessionStorage.getItem("sweetlink-restarted")) {
+        sessionStorage.setItem("sweetlink-restarted", "1");
+        location.reload();
+        return;
+      }
+      fail("Sweet Link is being updated. Try again in a moment.");
+      return;
+    }
+    sessionStorage.removeItem("sweetlink-restarted");
     sl.version = list.version;
     sl.files = list.files;
     const byPath = new Map(list.files.map((f) => [f.path, f]));
     const size = (p) => (byPath.get(p) || { bytes: 0 }).bytes;
-    const v = "?v=" + list.version;
-    // The code is most of the wait; the first scene's images the rest.
-    const codeBytes = size("app.wasm") + size("app.js");
-    let codeGot = 0, jsGot = 0;
-    const progress = () => show(0.85 * (codeGot + jsGot) / Math.max(1, codeBytes));
-    show(0, "Loading…");
-    let wasm;
+    sizes.code = size("app.wasm") + size("app.js");
+    // The first scene's images, fetched while the code arrives and compiles.
+    const lang = (new URLSearchParams(location.search).get("lang") || navigator.language || "").toLowerCase().startsWith("zh") ? "zh" : "en";
+    const resolve = (p) => (byPath.has("assets/lang/" + lang + "/" + p) ? "assets/lang/" + lang + "/" + p : "assets/" + p);
+    const early = new Map((list.first || []).map(resolve).filter((p) => byPath.has(p)).map((p) => [p, fetch(p + v)]));
+    for (const r of early.values()) r.catch(() => {});
+    sl.earlyFiles = [...early.keys()];
     try {
-      [wasm] = await Promise.all([
-        fetchWithProgress("app.wasm" + v, size("app.wasm"), (n) => ((codeGot = n), progress())),
-        loadScript("app.js" + v).then(() => ((jsGot = size("app.js")), progress())),
-      ]);
+      await script;
+      jsGot = size("app.js");
+      progress();
+      await compiled;
     } catch (err) {
       fail("Sweet Link cannot be loaded. Check the connection and try again.", err);
       return;
@@ -131,7 +141,13 @@
       canvas,
       gameVersion: list.version,
       gameFiles: list.files,
-      wasmBinary: wasm,
+      early,
+      // Instantiated from the module compiled while it arrived.
+      instantiateWasm: (imports, done) => {
+        compiled.then((module) => WebAssembly.instantiate(module, imports)).then((instance) => done(instance, null),
+          (err) => fail("Sweet Link could not start.", err));
+        return {};
+      },
       noInitialRun: false,
       print: (t) => console.log(t),
       printErr: (t) => console.warn(t),
@@ -145,6 +161,7 @@
             m.FS.writeFile("/" + f.path, pngHeader(f.width, f.height));
           }
           m.web.attach();
+          for (const p of early.keys()) m.web.loadImage(p);
         },
       ],
     };
@@ -156,7 +173,7 @@
       return;
     }
     const web = game.web;
-    sl.run = (text) => web.run(String(text));
+    sl.run = (text, options) => (options && options.instant ? web.runNow(String(text)) : web.run(String(text)));
     sl.dump = () => web.dump();
     sl.stats = () => web.stats();
     sl.audio = () => Object.assign({ state: web.audio.state() }, web.audio.stats);
@@ -176,16 +193,17 @@
       check();
     });
     // One more frame, so the frame with every image is on the screen.
-    await new Promise((res) => requestAnimationFrame(() => requestAnimationFrame(res)));
+    await new Promise((res) => requestAnimationFrame(res));
+    sl.firstFrameImages = [...web.images.keys()];
     show(1);
     loader.classList.add("done");
     sl.timings.firstFrame = performance.now();
     performance.mark("sweetlink-first-frame");
     resolveReady();
+    registerWorker();
 
     // Then the rest of the game's images and sounds, a few at a time, so
     // that later screens draw at once.
-    const lang = (new URLSearchParams(location.search).get("lang") || navigator.language || "").toLowerCase().startsWith("zh") ? "zh" : "en";
     const rest = list.files.filter((f) => f.path.startsWith("assets/") &&
       (!f.path.startsWith("assets/lang/") || f.path.startsWith("assets/lang/" + lang + "/")));
     let next = 0;

@@ -44,6 +44,9 @@ public:
     long framesDrawn() const { return drawn_; }
     WebRenderer& renderer() { return renderer_; }
     double lastDrawMs() const { return lastDrawMs_; }
+    double busiestMs() const { return busiestMs_; }
+    long busiestQuads() const { return busiestQuads_; }
+    void resetBusiest() { busiestMs_ = 0, busiestQuads_ = 0; }
 
 private:
     Vec2 toPoints(float cssX, float cssY) const;
@@ -61,7 +64,8 @@ private:
     bool slept_ = false, exposed_ = true, away_ = false, down_ = false;
     Vec2 lastTouch_;
     long drawn_ = 0;
-    double lastDrawMs_ = 0;
+    double lastDrawMs_ = 0, busiestMs_ = 0;
+    long busiestQuads_ = 0;
 };
 
 BrowserLoop* loop = nullptr;
@@ -150,6 +154,7 @@ double BrowserLoop::frame(double nowMs) {
         double t0 = sl_js_now();
         renderer_.drawFrame(director_, pixelW_, pixelH_);
         lastDrawMs_ = sl_js_now() - t0;
+        if (lastDrawMs_ > busiestMs_) busiestMs_ = lastDrawMs_, busiestQuads_ = renderer_.quads();
         ++drawn_;
         // An image still on its way draws as nothing: draw again once it is here.
         exposed_ = renderer_.imagesPending() > 0;
@@ -268,7 +273,8 @@ EMSCRIPTEN_KEEPALIVE void sl_expose() {
 
 // Figures for the page's tests and benchmarks: frames drawn, the last draw's
 // milliseconds, its quads and draw calls, images still on their way, texts
-// drawn, and the view's size in points.
+// drawn, the view's size in points, and the slowest draw since the last
+// reset with its quads.
 EMSCRIPTEN_KEEPALIVE double sl_stat(int which) {
     using engine::web::loop;
     if (!loop) return 0;
@@ -289,9 +295,17 @@ EMSCRIPTEN_KEEPALIVE double sl_stat(int which) {
             return engine::director().windowSize().width;
         case 7:
             return engine::director().windowSize().height;
+        case 8:
+            return loop->busiestMs();
+        case 9:
+            return static_cast<double>(loop->busiestQuads());
         default:
             return 0;
     }
+}
+
+EMSCRIPTEN_KEEPALIVE void sl_stat_reset() {
+    if (engine::web::loop) engine::web::loop->resetBusiest();
 }
 
 }  // extern "C"

@@ -11,10 +11,15 @@ Module.web = (function () {
     const v = Module.gameVersion;
     return v ? url + (url.includes("?") ? "&" : "?") + "v=" + v : url;
   };
-  web.fetchFile = (url) => fetch(versioned(url)).then((r) => {
-    if (!r.ok) throw new Error(url + ": HTTP " + r.status);
-    return r;
-  });
+  // A file the page began to fetch before the game started is taken from there.
+  web.fetchFile = (url) => {
+    const early = Module.early && Module.early.get(url);
+    if (early) Module.early.delete(url);
+    return (early || fetch(versioned(url))).then((r) => {
+      if (!r.ok) throw new Error(url + ": HTTP " + r.status);
+      return r;
+    });
+  };
 
   // ---- the frame loop ----------------------------------------------------
   let raf = 0, timer = 0, running = false;
@@ -353,6 +358,18 @@ Module.web = (function () {
     settled = [];
     for (const p of waiting) error ? p.reject(new Error(error)) : p.resolve();
   };
+  // At once in virtual time (waits step their frames without waiting).
+  web.runNow = (text) => {
+    const n = lengthBytesUTF8(text) + 1;
+    const p = _malloc(n);
+    stringToUTF8(text, p, n);
+    const err = Module._sl_run_now(p);
+    _free(p);
+    if (!err) return Promise.resolve();
+    const message = UTF8ToString(err);
+    _free(err);
+    return Promise.reject(new Error(message));
+  };
   web.run = (text) => new Promise((resolve, reject) => {
     settled.push({ resolve, reject });
     const n = lengthBytesUTF8(text) + 1;
@@ -373,6 +390,7 @@ Module.web = (function () {
     _free(p);
     return JSON.parse(text);
   };
+  web.resetStats = () => Module._sl_stat_reset();
   web.stats = () => ({
     framesDrawn: Module._sl_stat(0),
     lastDrawMs: Module._sl_stat(1),
@@ -381,6 +399,8 @@ Module.web = (function () {
     imagesPending: Module._sl_stat(4),
     textRasters: Module._sl_stat(5),
     view: { width: Module._sl_stat(6), height: Module._sl_stat(7) },
+    busiestDrawMs: Module._sl_stat(8),
+    busiestQuads: Module._sl_stat(9),
   });
   return web;
 })();

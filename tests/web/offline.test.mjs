@@ -1,0 +1,113 @@
+// Offline and updates: the first visit caches every file of the build; with
+// the server gone the game starts and plays from that cache; a new build put
+// on the server is fetched in the background and taken on the next start,
+// with no file of the old build mixed in.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { cpSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { byImage, centre, dump, launch, phoneContext, phones, repo, serve, siteDir, tap, until } from "./support.mjs";
+
+let browser, dir, server;
+before(async () => {
+  browser = await launch();
+  dir = mkdtempSync(join(tmpdir(), "sweetlink-offline-"));
+});
+after(async () => {
+  await browser?.close();
+  if (server) await stop(server);
+  if (dir) rmSync(dir, { recursive: true, force: true });
+});
+
+const stop = (server) => new Promise((r) => {
+  server.closeAllConnections();
+  server.close(r);
+});
+
+const started = (page) => page.waitForFunction(
+  () => window.sweetlink && window.sweetlink.dump && document.getElementById("loader").classList.contains("done"),
+  null, { timeout: 60000 });
+
+// Every file the page fetched that names a build names this one.
+async function onlyBuild(page, version) {
+  const urls = await page.evaluate(() => performance.getEntriesByType("resource").map((e) => e.name));
+  const builds = new Set(urls.map((u) => new URL(u).searchParams.get("v")).filter(Boolean));
+  assert.deepEqual([...builds], [version], "files of more than one build: " + [...builds].join(", "));
+}
+
+test("offline from the cache, and a new build taken on the next start", { timeout: 180000 }, async () => {
+  const site = join(dir, "site");
+  cpSync(siteDir(), site, { recursive: true });
+  server = await serve(site, 0);
+  const port = server.address().port;
+  const url = "http://127.0.0.1:" + port + "/?lang=en";
+
+  const context = await phoneContext(browser, phones.small);
+  const page = await context.newPage();
+  const pageErrors = [];
+  page.on("pageerror", (e) => pageErrors.push(String(e)));
+  await page.goto(url);
+  await started(page);
+  const first = await page.evaluate(() => window.sweetlink.version);
+  // The worker has cached the whole build and controls the page.
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60000 });
+
+  // No network: the game starts and plays from the cache, screens it had
+  // not shown before included.
+  await stop(server);
+  server = null;
+  await page.reload();
+  await started(page);
+  assert.equal(await page.evaluate(() => window.sweetlink.version), first);
+  let d = await until(page, "the title", (d) => d.time > 1.5 && byImage(d.tree, "images/insert/play.png"));
+  await tap(page, ...centre(byImage(d.tree, "images/insert/play.png")));
+  await until(page, "the map", (d) => d.scene === "Level");
+  await page.evaluate(() => window.sweetlink.run("set-int DaoJuActivity 1\nplay-level 3\nwait 1\n"));
+  d = await until(page, "the board", (d) => d.scene === "Games" && d.board);
+  await page.waitForFunction(() => window.sweetlink.stats().imagesPending === 0 &&
+    [...window.sweetlink.module.web.images.values()].every((e) => e.state !== "failed" && e.state !== "loading"), null, { timeout: 20000 });
+  await onlyBuild(page, first);
+
+  // A new build on the server (its content differs, so does its version).
+  const next = join(dir, "next");
+  execFileSync(process.execPath, [join(repo, "web", "pack.mjs"), "--app", site, "--assets", join(site, "assets"),
+    "--page", join(repo, "web", "page"), "--out", next, "--note", "the next build"], { stdio: "ignore" });
+  rmSync(site, { recursive: true, force: true });
+  cpSync(next, site, { recursive: true });
+  server = await serve(site, port);
+
+  // This start still plays the build it has, and fetches the new one meanwhile.
+  await page.reload();
+  await started(page);
+  assert.equal(await page.evaluate(() => window.sweetlink.version), first);
+  await onlyBuild(page, first);
+  // Once the worker holds the new build, the next start is it.
+  const v2 = JSON.parse(readFileSync(join(site, "files.json"), "utf8")).version;
+  const workerHolds = (v) => page.evaluate(async (v) => {
+    const meta = await caches.open("sweetlink-meta");
+    const failed = await meta.match("install-error");
+    if (failed) return "install failed: " + (await failed.text());
+    const current = await meta.match("current");
+    return current && (await current.text()) === v ? "yes" : "not yet";
+  }, v);
+  let holds = "not yet";
+  for (let i = 0; i < 240 && holds === "not yet"; ++i) {
+    holds = await workerHolds(v2);
+    if (holds === "not yet") await new Promise((r) => setTimeout(r, 250));
+  }
+  assert.equal(holds, "yes", "the worker did not take the new build");
+  // The running page still gets its own build's files.
+  assert.equal(await page.evaluate(async (v) => (await (await fetch("files.json?v=" + v)).json()).version, first), first);
+
+  // The next start is the new build, whole.
+  await page.reload();
+  await started(page);
+  const second = await page.evaluate(() => window.sweetlink.version);
+  assert.equal(second, v2);
+  await onlyBuild(page, second);
+  d = await until(page, "the title", (d) => d.scene === "HelloWorld");
+  assert.deepEqual(pageErrors, []);
+  await context.close();
+});
