@@ -61,8 +61,8 @@ void draw() {
         float cy = side / 2 + static_cast<float>((i / 6) % 10) * side;
         float a = static_cast<float>(frame) * 0.02f + static_cast<float>(i);
         float c = std::cos(a) * side / 2, s = std::sin(a) * side / 2;
-        const float corners[4][4] = {{-c + s, -s - c, 0, 1}, {c + s, s - c, 1, 1}, {c - s, s + c, 1, 0},
-                                     {-c - s, -s + c, 0, 0}};
+        const float corners[4][4] = {
+            {-c + s, -s - c, 0, 1}, {c + s, s - c, 1, 1}, {c - s, s + c, 1, 0}, {-c - s, -s + c, 0, 0}};
         for (auto& k : corners) vertices.push_back({cx + k[0], cy + k[1], k[2], k[3], 255, 255, 255, 230});
     }
     glClearColor(0, 0, 0, 1);
@@ -113,8 +113,7 @@ int main() {
     glEnableVertexAttribArray(static_cast<GLuint>(uv));
     glEnableVertexAttribArray(static_cast<GLuint>(col));
     glVertexAttribPointer(static_cast<GLuint>(pos), 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glVertexAttribPointer(static_cast<GLuint>(uv), 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(8));
+    glVertexAttribPointer(static_cast<GLuint>(uv), 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(8));
     glVertexAttribPointer(static_cast<GLuint>(col), 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<void*>(16));
     GLuint tex = 0;

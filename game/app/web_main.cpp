@@ -11,8 +11,8 @@
 
 #include "engine/language.h"
 #include "engine/platform/web/browser.h"
-#include "game/app/game_application.h"
 #include "engine/services.h"
+#include "game/app/game_application.h"
 #include "game/app/script.h"
 #include "game/app/script_commands.h"
 #include "game/board/games.h"

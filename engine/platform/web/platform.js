@@ -122,6 +122,32 @@ Module.web = (function () {
     return [w, h];
   };
 
+  // The same text stroked `ring` pixels out from every glyph, in white, on
+  // a canvas `ring` larger on each side.
+  web.rasterOutline = (texture, text, font, px, align, ring) => {
+    const l = layout(text, font, px);
+    const w = Math.max(1, l.width) + 2 * ring, h = Math.max(1, l.height) + 2 * ring;
+    textCanvas.width = w;
+    textCanvas.height = h;
+    tc.clearRect(0, 0, w, h);
+    tc.font = fontCss(font, px);
+    tc.strokeStyle = "#fff";
+    tc.fillStyle = "#fff";
+    tc.lineWidth = 2 * ring;
+    tc.lineJoin = "round";
+    tc.textBaseline = "alphabetic";
+    tc.textAlign = align === 0 ? "left" : align === 2 ? "right" : "center";
+    const x = ring + (align === 0 ? 0 : align === 2 ? l.width : l.width / 2);
+    l.lines.forEach((line, i) => {
+      tc.strokeText(line, x, ring + l.ascent + i * l.lineHeight);
+      tc.fillText(line, x, ring + l.ascent + i * l.lineHeight);
+    });
+    const gl = GLctx;
+    gl.bindTexture(gl.TEXTURE_2D, GL.textures[texture]);
+    gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, textCanvas);
+  };
+
   // ---- stored settings -------------------------------------------------------
   // localStorage under "sweetlink:KEY" as "bool:true" or "int:42". A store
   // that is refused or full keeps the value in memory for this visit and says

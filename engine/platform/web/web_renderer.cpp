@@ -20,6 +20,10 @@ EM_JS(void, sl_js_raster_text, (GLuint texture, const char* text, const char* fo
     HEAP32[width >> 2] = size[0];
     HEAP32[height >> 2] = size[1];
 });
+EM_JS(void, sl_js_raster_outline, (GLuint texture, const char* text, const char* font, float px, int align,
+                                   int ring), {
+    Module.web.rasterOutline(texture, UTF8ToString(text), UTF8ToString(font), px, align, ring);
+});
 // clang-format on
 
 namespace engine::web {
@@ -90,8 +94,10 @@ GLuint newTexture() {
 WebRenderer::~WebRenderer() {
     for (auto& [key, image] : images_)
         if (image.texture) glDeleteTextures(1, &image.texture);
-    for (auto& [key, e] : texts_)
+    for (auto& [key, e] : texts_) {
         if (e.texture) glDeleteTextures(1, &e.texture);
+        if (e.outline) glDeleteTextures(1, &e.outline);
+    }
     if (scratchTex_) glDeleteTextures(1, &scratchTex_);
     if (scratchFbo_) glDeleteFramebuffers(1, &scratchFbo_);
     if (white_) glDeleteTextures(1, &white_);
@@ -190,6 +196,7 @@ void WebRenderer::endFrame() {
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.usedFrame > kTextKeepFrames) {
             if (it->second.texture) glDeleteTextures(1, &it->second.texture);
+            if (it->second.outline) glDeleteTextures(1, &it->second.outline);
             it = texts_.erase(it);
         } else {
             ++it;
@@ -292,6 +299,16 @@ void WebRenderer::rasterise(const TextLabel& label, TextEntry& e) {
     float px = std::max(1.0f, std::round(e.size * e.scale));
     int align = e.align == TextAlign::Left ? 0 : e.align == TextAlign::Right ? 2 : 1;
     sl_js_raster_text(e.texture, e.text.c_str(), e.font.c_str(), px, align, &e.width, &e.height);
+    // The outline: the same text stroked `ring` pixels wide on a canvas
+    // `ring` larger on each side, in white (drawn in the outline's colour).
+    e.ring = label.outlineWidth() > 0 ? std::max(1, static_cast<int>(std::lround(label.outlineWidth() * e.scale))) : 0;
+    if (e.ring > 0) {
+        if (!e.outline) e.outline = newTexture();
+        sl_js_raster_outline(e.outline, e.text.c_str(), e.font.c_str(), px, align, e.ring);
+    } else if (e.outline) {
+        glDeleteTextures(1, &e.outline);
+        e.outline = 0;
+    }
 }
 
 void WebRenderer::drawText(const TextLabel& label, const Affine& toWorld, Tint tint) {
@@ -302,8 +319,19 @@ void WebRenderer::drawText(const TextLabel& label, const Affine& toWorld, Tint t
         rasterise(label, e);
     e.usedFrame = frame_;
     if (e.width <= 0 || e.height <= 0) return;
-    quad(e.texture, e.width, e.height, {0, 0, static_cast<float>(e.width), static_cast<float>(e.height)},
-         label.contentSize(), toWorld, tint, Blend::Normal);
+    const Size size = label.contentSize();
+    if (e.outline) {
+        // The ring in its own colour, under the text, at the text's opacity.
+        const float ring = static_cast<float>(e.ring) * size.width / static_cast<float>(e.width);
+        Affine out;
+        out.tx = -ring, out.ty = -ring;
+        const int ow = e.width + 2 * e.ring, oh = e.height + 2 * e.ring;
+        quad(e.outline, ow, oh, {0, 0, static_cast<float>(ow), static_cast<float>(oh)},
+             {size.width + 2 * ring, size.height + 2 * ring}, toWorld * out, {label.outlineColor(), tint.alpha},
+             Blend::Normal);
+    }
+    quad(e.texture, e.width, e.height, {0, 0, static_cast<float>(e.width), static_cast<float>(e.height)}, size, toWorld,
+         tint, Blend::Normal);
 }
 
 bool WebRenderer::ensureScratch() {

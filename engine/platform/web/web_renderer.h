@@ -2,7 +2,7 @@
 // node a textured quad with its whole affine transform, tint and opacity,
 // batched while the texture and blend mode stay the same; images decoded by
 // the browser and uploaded once; text drawn with the browser's fonts into a
-// texture per label revision; scene transitions through a render target.
+// texture per label revision (with its outline, when it has one); scene transitions through a render target.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -66,6 +66,8 @@ private:
         TextAlign align = TextAlign::Center;
         GLuint texture = 0;
         int width = 0, height = 0;
+        GLuint outline = 0;  // the ring around the glyphs, `ring` pixels wide
+        int ring = 0;
         long usedFrame = 0;
     };
 
