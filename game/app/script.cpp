@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/dump.h"
+#include "engine/file_kind.h"
 #include "engine/json.h"
 #include "engine/services.h"
 #include "game/app/script_commands.h"
@@ -377,20 +378,11 @@ bool Script::run(const std::function<void()>& frameFn, bool oneFrame, std::strin
 
 namespace {
 
-const char* kindOf(const struct stat& st) {
-    if (S_ISDIR(st.st_mode)) return "a folder";
-    if (S_ISLNK(st.st_mode)) return "a symbolic link";
-    if (S_ISFIFO(st.st_mode)) return "a FIFO";
-    if (S_ISSOCK(st.st_mode)) return "a socket";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
-    return "not a regular file";
-}
-
 // Empty when `path` is a regular file or nothing; else what it is.
 std::string notReplaceable(const std::string& path) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
-    return kindOf(st);
+    return engine::fileKindName(st.st_mode);
 }
 
 }  // namespace

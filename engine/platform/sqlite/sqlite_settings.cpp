@@ -17,6 +17,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/file_kind.h"
+
 namespace engine {
 
 namespace {
@@ -344,11 +346,7 @@ struct StatementReset {
 std::string notARegularFile(const std::string& path) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
-    if (S_ISDIR(st.st_mode)) return "a folder";
-    if (S_ISFIFO(st.st_mode)) return "a FIFO";
-    if (S_ISSOCK(st.st_mode)) return "a socket";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
-    return "not a regular file";
+    return fileKindName(st.st_mode);
 }
 
 // Removes what a game process killed while building the first file left
