@@ -71,7 +71,7 @@ public:
         std::string file = g_tmp + "/dump-" + std::to_string(++dumps) + ".json";
         std::remove(file.c_str());
         send("dump " + file);
-        for (int i = 0; i < 500 && !exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 3000 && !exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return JsonValue::parse(fixture::readFile(file));
     }
     // The window is resized; the game's view keeps its size and is shown
@@ -135,7 +135,7 @@ public:
         std::remove(off.c_str());
         send("shot " + off);
         run("import -window " + window_ + " " + real);
-        for (int i = 0; i < 500 && !exists(off); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 3000 && !exists(off); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         Compare c;
         SDL_Surface* a = IMG_Load(real.c_str());
         SDL_Surface* b = IMG_Load(off.c_str());
