@@ -165,8 +165,9 @@ export function artifactDir() {
   return d;
 }
 
-// Polls the dump until pred(dump) holds; fails with what it last saw.
-export async function until(page, what, pred, timeout = 15000) {
+// Polls the dump until pred(dump) holds; fails with what it last saw. The
+// bound is generous: a loaded two-core machine runs four browsers at once.
+export async function until(page, what, pred, timeout = 60000) {
   const end = Date.now() + timeout;
   let d;
   for (;;) {
