@@ -79,12 +79,28 @@ void SdlRenderer::beginFrame(Size viewPoints) {
     SDL_SetRenderTarget(renderer_, nullptr);
     if (SDL_GetRendererOutputSize(renderer_, &outW_, &outH_) != 0) outW_ = outH_ = 0;
     fit_ = fitView(viewPoints, static_cast<float>(outW_), static_cast<float>(outH_));
+    // Cleared before the first thing drawn, unless that covers the whole
+    // frame opaquely anyway (a screen's background): one full-frame fill less.
+    clearPending_ = true;
+}
+
+void SdlRenderer::clearIfPending() {
+    if (!clearPending_) return;
+    clearPending_ = false;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
 }
 
+bool SdlRenderer::coversFrame(Size size, const Affine& toWorld) const {
+    if (toWorld.b != 0 || toWorld.c != 0 || toWorld.a <= 0 || toWorld.d <= 0) return false;
+    const Vec2 p = fit_.toWindow(toWorld.apply({0, 0})), q = fit_.toWindow(toWorld.apply({size.width, size.height}));
+    const float x0 = std::min(p.x, q.x), x1 = std::max(p.x, q.x), y0 = std::min(p.y, q.y), y1 = std::max(p.y, q.y);
+    return x0 <= 0 && y0 <= 0 && x1 >= static_cast<float>(outW_) && y1 >= static_cast<float>(outH_);
+}
+
 void SdlRenderer::endFrame() {
+    clearIfPending();  // nothing was drawn
     // Whatever a scene draws beyond its view stays out of the bars.
     SDL_SetRenderTarget(renderer_, nullptr);
     int left = static_cast<int>(std::lround(fit_.left)), top = static_cast<int>(std::lround(fit_.top));
@@ -282,6 +298,9 @@ void SdlRenderer::drawImage(const Texture& texture, const Rect& src, Size size, 
     SDL_SetTextureBlendMode(image.texture, mode);
     const bool whole = src.x == 0 && src.y == 0 && src.width == static_cast<float>(texture.width) &&
                        src.height == static_cast<float>(texture.height);
+    if (clearPending_ && mode == SDL_BLENDMODE_NONE && whole && coversFrame(size, toWorld))
+        clearPending_ = false;  // every pixel of the frame is about to be set
+    clearIfPending();
     if (!image.shown.empty() && whole && !software_)
         drawSpans(image, texture, size, toWorld, colorOf(tint));
     else
@@ -357,6 +376,7 @@ void SdlRenderer::drawSpans(const Image& image, const Texture& texture, Size siz
 }
 
 void SdlRenderer::fillRect(Size size, const Affine& toWorld, Tint tint) {
+    clearIfPending();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     drawQuad(nullptr, 0, 0, {}, size, toWorld, colorOf(tint));
 }
@@ -421,6 +441,7 @@ void SdlRenderer::rasterise(const TextLabel& label, TextEntry& e) {
 }
 
 void SdlRenderer::drawText(const TextLabel& label, const Affine& toWorld, Tint tint) {
+    clearIfPending();
     TextEntry& e = texts_[&label];
     if (e.revision != label.revision() || e.text != label.text() || e.font != label.font() ||
         e.size != label.fontSize() || e.align != label.align() || e.scale != fit_.scale)
@@ -453,6 +474,7 @@ SDL_Texture* SdlRenderer::scratch() {
 
 void SdlRenderer::drawTransition(bool fadeDown, float progress, const std::function<void()>& drawOld,
                                  const std::function<void()>& drawNew) {
+    clearIfPending();
     progress = std::clamp(progress, 0.0f, 1.0f);
     SDL_Texture* target = scratch();
     if (!target || outW_ <= 0 || outH_ <= 0) {

@@ -111,6 +111,9 @@ private:
     Image load(const Texture& texture, std::string& error);
     Image upload(DecodedImage& decoded, std::string& error);
     void forgetImagesNotDrawnSince(long frame);
+    void clearIfPending();
+    // Whether a quad of this size drawn with this transform covers the whole output.
+    bool coversFrame(Size size, const Affine& toWorld) const;
     const Image& imageFor(const Texture& texture);
     SDL_Texture* scratch();
     // Two triangles: the local rectangle (0,0)-(size) showing src of a
@@ -127,6 +130,7 @@ private:
     ImagePreload* preload_ = nullptr;
     const Scene* lastScene_ = nullptr;
     bool sceneSettled_ = false;
+    bool clearPending_ = false;
     bool software_ = false;
     std::map<const TextLabel*, TextEntry> texts_;
     SDL_Texture* scratch_ = nullptr;

@@ -261,6 +261,39 @@ TEST(ShownSpans, CoverEveryTexelThatShowsAndLeaveOutTheClearCornersAndMiddleOfAR
     }
 }
 
+TEST_F(DrawingTest, AFrameStartsBlackUnlessItsFirstPictureCoversItOpaquely) {
+    // The frame before is all red; whatever the next one leaves uncovered must be black, not red.
+    struct Case {
+        const char* what;
+        std::function<void(Sprite*)> place;
+        Probe corner, middle;
+    };
+    const Case cases[] = {
+        {"covering the window opaquely", [](Sprite*) {}, {1, 1, kWhite}, {60, 60, kWhite}},
+        {"one point short of the left edge",
+         [](Sprite* s) { s->setPosition(61, 60); },
+         {0, 60, kBlack},
+         {60, 60, kWhite}},
+        {"covering but half transparent",
+         [](Sprite* s) { s->setOpacity(128); },
+         {1, 1, {128, 128, 128}},
+         {60, 60, {128, 128, 128}}},
+        {"covering but turned", [](Sprite* s) { s->setRotation(45); }, {1, 1, kBlack}, {60, 60, kWhite}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        Node* red = layer(scene, kRed, 255);
+        offscreen->render(rt->director());
+        red->removeFromParent();
+        Sprite* s = scene->addChild(Sprite::create("images/white.png"));
+        s->setScale(6);  // 20 pixels to the 120-point window
+        s->setPosition(60, 60);
+        c.place(s);
+        expectProbes({c.corner, c.middle}, 4);
+    }
+}
+
 TEST_F(DrawingTest, ABrokenPictureIsReportedOnceAndDrawsNothing) {
     // A good header (the game reads sizes from it) and no picture after it.
     fixture::writeSolidPng(dir.file("images/broken.png"), 20, 20, {255, 0, 0, 255});
