@@ -165,14 +165,16 @@ bool WindowLoop::startVideo() {
     // The X server is asked about direct rendering while SDL starts its video.
     std::future<bool> dri;
     if (facts.requested.empty()) dri = askDisplayForDri();
+    // A wakeup SDL sends its window as the window closes must not end the
+    // game. Before SDL's video starts: SDL keeps the handler it finds and
+    // puts it back before it closes the display, where that error shows.
+    forgiveLateWakeups();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "sweetlink: cannot start the video system: %s\n", SDL_GetError());
         return false;
     }
     videoStarted_ = true;
     if (const char* video = SDL_GetCurrentVideoDriver()) facts.videoDriver = video;
-    // A wakeup SDL sends its window as the window closes must not end the game.
-    if (facts.videoDriver == "x11") forgiveLateWakeups();
     facts.softwareForced = softwareGlForced(std::getenv("LIBGL_ALWAYS_SOFTWARE"), std::getenv("GALLIUM_DRIVER"));
     facts.displayHasDri = dri.valid() && dri.get() && facts.videoDriver == "x11";
     facts.renderNode = facts.requested.empty() && facts.videoDriver == "wayland" && gpuRenderNode();

@@ -4,6 +4,9 @@
 #include <X11/Xproto.h>
 #include <dlfcn.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace engine::sdl {
 
 namespace {
@@ -27,9 +30,12 @@ bool isLateWakeup(int errorCode, int requestCode) {
 void forgiveLateWakeups() {
     static bool installed = false;
     if (installed) return;
-    // SDL loads libX11 itself when it runs on X11; it is not loaded here.
-    // The handle is kept: libX11 holds a pointer to the handler to the end.
-    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+    const char* display = std::getenv("DISPLAY");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!display || !*display || (driver && *driver && std::strcmp(driver, "x11") != 0)) return;
+    // The same libX11 that SDL loads for its X11 video; the handle is kept,
+    // for libX11 holds a pointer to the handler to the end.
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
     if (!x11) return;
     auto set = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler"));
     if (!set) {

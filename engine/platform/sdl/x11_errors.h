@@ -10,9 +10,12 @@
 
 namespace engine::sdl {
 
-// Installs the handler if libX11 is loaded (SDL runs on X11); once a process
-// is enough, and later calls do nothing. The handler stays to the end, for
-// SDL closes the display as late as SDL_Quit.
+// Installs the handler, once a process, where the game may run on X11 (a
+// DISPLAY is set and SDL_VIDEODRIVER asks for nothing else); later calls do
+// nothing. To be called before SDL starts its video: SDL keeps the handler
+// it finds and puts it back just before it closes its display connections,
+// which is where the late wakeup's error is read. The handler stays to the
+// end.
 void forgiveLateWakeups();
 
 // The handler's judgement: whether an X error (its error and request codes)
