@@ -2,7 +2,7 @@
 # Opens the probe's real window under Xvfb, clicks and drags in it with
 # xdotool, and checks the touches arrive once each at the right design
 # points (origin at the lower left).
-set -euo pipefail
+set -Eeuo pipefail
 probe=$1
 if [ "${2:-}" != "--inside" ]; then
   if ! command -v Xvfb >/dev/null; then
@@ -24,6 +24,8 @@ trap 'rm -f "$out" "$stats"' EXIT
 "$probe" "$stats" >"$out" 2>&1 &
 pid=$!
 shown=0
+# Nothing stops the script without saying where.
+trap 'echo "FAILED: the smoke test stopped at line $LINENO: $BASH_COMMAND (status $?)"' ERR
 fail() {
   [ "$shown" -eq 1 ] || cat "$out"
   echo "FAILED: $*"
@@ -89,6 +91,6 @@ awk -v a="$away" -v b="$back" -v t0="$back_at" -v t1="$clicked_at" 'BEGIN { exit
   fail "time away counted: $away to $back, back for $(awk -v t0="$back_at" -v t1="$clicked_at" 'BEGIN { print t1 - t0 }') s"
 # The scene never moves: frames run only for the touches, not 60 a second
 # through the two seconds or so the window was open.
-frames=$(grep -o '"frames": [0-9]*' "$stats" | grep -o '[0-9]*$')
+frames=$(grep -o '"frames": [0-9]*' "$stats" | grep -o '[0-9]*$') || fail "no frame count in the statistics: $(cat "$stats")"
 [ "$frames" -lt 40 ] || fail "a still window ran $frames frames"
 echo "window smoke test passed ($frames frames)"
