@@ -388,7 +388,9 @@ void paintBonusIcon(const Image& img, Stripes stripes, bool rainbow) {
     cairo_set_source_surface(cr, candy.surface(), 0, 0);
     cairo_paint(cr);
     cairo_restore(cr);
-    const double cx = h + (img.width() - h) / 2, cy = h / 2, s = h * 0.34;
+    // The sign a little left of the free space's middle, so its outline ends
+    // inside the picture.
+    const double cx = h + (img.width() - h) / 2 - 1.5, cy = h / 2, s = h * 0.34;
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     auto arrow = [&](double dx, double dy) {

@@ -407,6 +407,10 @@ void paintBigWord(const Image& img, const std::string& text, Rgb top, Rgb bottom
     back.top = back.bottom = {1, 1, 1};
     back.shadow = 0.45;
     back.maxWidth = w - 4;
+    // A word with a descender ("Ready") is taller: smaller, so that its
+    // white edge and shadow end inside the picture.
+    const double room = h - 2 * (back.outlineWidth + back.px * 0.07 + 2);  // edge, shadow's drop, air
+    if (const TextBox ink = measureText(cr, text, back); ink.h > room) back.px *= room / ink.h;
     drawText(cr, text, w / 2, h / 2, back);
     TextStyle front = back;
     front.outlineWidth = h * 0.05;
