@@ -2,12 +2,17 @@
 // asset folder, into one folder of static files. Writes files.json (every
 // file with its size, content hash and, for images, pixel size), the web
 // app manifest with the generated icons, and stamps the build's version (a
-// hash of all the content) into the page and the service worker.
+// hash of all the content) into the page and the service worker. Every
+// PNG is shrunk losslessly with optipng, and its decoded pixels are checked
+// against the generator's before the site is written.
 //
 //   node pack.mjs --app DIR --assets DIR --page DIR --out DIR [--note TEXT]
+import { execFile } from "node:child_process";
 import { createHash } from "node:crypto";
 import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { availableParallelism } from "node:os";
 import { join, relative } from "node:path";
+import { promisify } from "node:util";
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) {
@@ -32,10 +37,16 @@ const hash = (data) => createHash("sha256").update(data).digest("hex").slice(0, 
 const out = args.out;
 rmSync(out, { recursive: true, force: true });
 mkdirSync(out, { recursive: true });
-// The asset folder whole (the review sheet aside), the code, the page.
+// The icon sizes the manifest offers (phones ask for 48 to 512); the
+// smaller ones are the desktop's.
+const iconSizes = new Set([48, 64, 128, 192, 256, 512]);
+const isIcon = (src) => /[\\/]icons[\\/]sweetlink-\d+\.png$/.test(src);
+const iconSize = (src) => Number(/sweetlink-(\d+)\.png$/.exec(src)[1]);
+// The asset folder whole (the review sheet and the desktop's icons aside),
+// the code, the page.
 cpSync(args.assets, join(out, "assets"), {
   recursive: true,
-  filter: (src) => !src.endsWith("contact-sheet.png"),
+  filter: (src) => !src.endsWith("contact-sheet.png") && (!isIcon(src) || iconSizes.has(iconSize(src))),
 });
 for (const f of ["app.js", "app.wasm"]) cpSync(join(args.app, f), join(out, f));
 const templates = ["index.html", "sw.js"];
@@ -45,6 +56,33 @@ const first = readFileSync(join(args.page, "first-scene.txt"), "utf8").split("\n
   .filter((l) => l && !l.startsWith("#"));
 for (const f of readdirSync(args.page)) if (!notCopied.includes(f)) cpSync(join(args.page, f), join(out, f));
 
+// Every picture shrunk without loss: optipng rewrites the file (filters,
+// compression, smaller colour types, no extra chunks), then both the
+// generator's file and the shrunk one are decoded to 16-bit RGBA and must
+// be byte-identical, or the pack fails.
+const run = promisify(execFile);
+const pool = async (items, n, work) => {
+  let next = 0;
+  await Promise.all(Array.from({ length: Math.min(n, items.length) }, async () => {
+    while (next < items.length) await work(items[next++]);
+  }));
+};
+const rgba = async (file) => (await run("convert", [file, "-depth", "16", "rgba:-"],
+  { encoding: "buffer", maxBuffer: 1 << 30 })).stdout;
+const pngs = walk(join(out, "assets")).filter((p) => p.endsWith(".png"));
+try {
+  await pool(pngs, Math.min(8, availableParallelism()), async (p) => {
+    const original = join(args.assets, relative(join(out, "assets"), p));
+    await run("optipng", ["-quiet", "-o2", "-strip", "all", p]);
+    const [a, b] = await Promise.all([rgba(original), rgba(p)]);
+    if (!a.equals(b)) throw new Error(relative(out, p) + ": optipng changed its pixels");
+  });
+} catch (err) {
+  const missing = err.code === "ENOENT" ? " (" + err.path + " is missing: scripts/deps installs it)" : "";
+  console.error("pack: " + (err.message.split("\n")[0]) + missing);
+  process.exit(1);
+}
+
 // The manifest, with the icons the asset generator made.
 const iconDir = join(out, "assets", "icons");
 let icons = [];
@@ -53,7 +91,7 @@ try {
     .map((f) => /^sweetlink-(\d+)\.png$/.exec(f))
     .filter(Boolean)
     .map((m) => Number(m[1]))
-    .filter((n) => n >= 48)
+    .filter((n) => iconSizes.has(n))
     .sort((a, b) => a - b)
     .map((n) => ({ src: "assets/icons/sweetlink-" + n + ".png", sizes: n + "x" + n, type: "image/png", purpose: "any" }));
 } catch {
