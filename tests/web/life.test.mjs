@@ -53,10 +53,14 @@ for (const [how, { hide, show }] of Object.entries(leave)) {
     assert.equal(d.board.ticksLeft, away.board.ticksLeft, "the level clock ran while hidden");
     assert.equal((await page.evaluate(() => window.sweetlink.stats())).framesDrawn, drawn, "frames were drawn while hidden");
 
+    const shownAt = Date.now();
     await page.evaluate(show);
     d = await until(page, "the clock going on", (d) => d.board.ticksLeft < away.board.ticksLeft - 5);
     // Time away is not game time: the clock goes on from where it stopped.
-    assert.ok(d.time - away.time < 1.4, "the time away counted as game time: " + (d.time - away.time));
+    // The game time since going away is at most the time since coming back
+    // (however long a loaded machine took to show that), not the 1.5 s away too.
+    const back = (Date.now() - shownAt) / 1000;
+    assert.ok(d.time - away.time < back + 0.3, "the time away counted as game time: " + (d.time - away.time) + " s after " + back + " s back");
     assert.deepEqual(errors, []);
     await context.close();
   });
