@@ -1,5 +1,8 @@
 #include "engine/label.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/render.h"
 #include "engine/services.h"
 
@@ -101,6 +104,22 @@ std::unique_ptr<ColorLayer> ColorLayer::create(Color3 color, int alpha, Size siz
 
 void ColorLayer::draw(Renderer& renderer, const Affine& toWorld) {
     renderer.fillRect(contentSize(), toWorld, {color(), static_cast<uint8_t>(opacity())});
+}
+
+// ---- text raster scale ----
+
+float TextRasterScale::wanted(const Affine& t, float fitScale) {
+    const float axis = std::max(std::hypot(t.a, t.b), std::hypot(t.c, t.d)) * fitScale;
+    if (!std::isfinite(axis)) return 1;
+    return std::clamp(std::round(axis * 64) / 64, 1.0f / 8, 8.0f);
+}
+
+bool TextRasterScale::update(float wanted, long frame, bool contentChanged) {
+    if (wanted != seen_) seen_ = wanted, seenSince_ = frame;
+    const bool again = contentChanged || scale_ <= 0 || wanted > scale_ * kGrowth || wanted * kShrink < scale_ ||
+                       (wanted != scale_ && frame - seenSince_ >= kSettleFrames);
+    if (again) scale_ = wanted;
+    return again;
 }
 
 }  // namespace engine

@@ -76,6 +76,34 @@ private:
     float outlineWidth_ = 0;
 };
 
+// The scale a text label's glyphs are rasterised at, in output pixels per
+// point of the label, so that they are drawn about one texel to a pixel
+// however large the label is shown (its own and its parents' scales, and the
+// window's fit), and crisp at any size. A renderer keeps one per label and
+// asks it every frame; it asks for a new raster only when the shown size
+// has really changed: a label under a running scale action is rasterised
+// again only once it has grown a fifth past its raster or shrunk well below
+// it, and once more at its exact size when it has held still a few frames.
+class TextRasterScale {
+public:
+    // The scale a label drawn with this transform (label points to view
+    // points) shows at, with the view drawn at fitScale output pixels per
+    // point: its longer axis, in steps of 1/64, between 1/8 and 8.
+    static float wanted(const Affine& toWorld, float fitScale);
+    // This frame's wanted scale; true when the text is to be rasterised
+    // again (then at scale()). contentChanged forces it.
+    bool update(float wanted, long frame, bool contentChanged);
+    // The current raster's scale; 0 before the first.
+    float scale() const { return scale_; }
+
+    static constexpr float kGrowth = 1.2f, kShrink = 1.6f;
+    static constexpr long kSettleFrames = 6;
+
+private:
+    float scale_ = 0, seen_ = 0;
+    long seenSince_ = 0;
+};
+
 // A filled rectangle; its opacity is the colour's alpha.
 class ColorLayer : public Node {
 public:

@@ -392,8 +392,8 @@ void SdlRenderer::rasterise(const TextLabel& label, TextEntry& e) {
     release(e);
     e.text = label.text(), e.font = label.font(), e.size = label.fontSize(), e.revision = label.revision();
     e.align = label.align();
-    e.scale = fit_.scale;
-    int px = std::max(1, static_cast<int>(std::lround(e.size * e.scale)));
+    const float scale = e.scale.scale();
+    int px = std::max(1, static_cast<int>(std::lround(e.size * scale)));
     FontBook& book = FontBook::get();
     TTF_Font* font = book.fontFor(e.text, e.font, px);
     if (!font) return;
@@ -436,31 +436,45 @@ void SdlRenderer::rasterise(const TextLabel& label, TextEntry& e) {
     };
     e.texture = paint(0);
     e.width = w, e.height = h;
-    e.ring = label.outlineWidth() > 0 ? std::max(1, static_cast<int>(std::lround(label.outlineWidth() * e.scale))) : 0;
+    e.ring = label.outlineWidth() > 0 ? std::max(1, static_cast<int>(std::lround(label.outlineWidth() * scale))) : 0;
     if (e.ring > 0) e.outline = paint(e.ring);
 }
 
 void SdlRenderer::drawText(const TextLabel& label, const Affine& toWorld, Tint tint) {
     clearIfPending();
     TextEntry& e = texts_[&label];
-    if (e.revision != label.revision() || e.text != label.text() || e.font != label.font() ||
-        e.size != label.fontSize() || e.align != label.align() || e.scale != fit_.scale)
-        rasterise(label, e);
+    // Rasterised at the size it is shown in output pixels, so that large
+    // windows and scaled labels stay crisp.
+    const bool changed = e.revision != label.revision() || e.text != label.text() || e.font != label.font() ||
+                         e.size != label.fontSize() || e.align != label.align();
+    if (e.scale.update(TextRasterScale::wanted(toWorld, fit_.scale), frame_, changed)) rasterise(label, e);
     e.usedFrame = frame_;
     if (!e.texture) return;
+    // The raster is drawn texel for texel at its own size over the label's
+    // box, aligned in it as the text is (hinted glyphs at a larger size are
+    // not exactly that much wider: stretched to the box they would blur).
+    // At scale 1 the raster is the box.
     const Size size = label.contentSize();
+    const float per = 1 / e.scale.scale();
+    const Size drawn{static_cast<float>(e.width) * per, static_cast<float>(e.height) * per};
+    Affine at;
+    at.tx = e.align == TextAlign::Left    ? 0
+            : e.align == TextAlign::Right ? size.width - drawn.width
+                                          : (size.width - drawn.width) / 2;
+    at.ty = (size.height - drawn.height) / 2;
+    const Affine toText = toWorld * at;
     if (e.outline) {
         // The ring in its own colour, under the text, at the text's opacity.
-        const float ring = static_cast<float>(e.ring) * size.width / static_cast<float>(e.width);
+        const float ring = static_cast<float>(e.ring) * per;
         Affine out;
         out.tx = -ring, out.ty = -ring;
         const Color3 c = label.outlineColor();
         drawQuad(e.outline, e.width + 2 * e.ring, e.height + 2 * e.ring,
                  {0, 0, static_cast<float>(e.width + 2 * e.ring), static_cast<float>(e.height + 2 * e.ring)},
-                 {size.width + 2 * ring, size.height + 2 * ring}, toWorld * out, {c.r, c.g, c.b, tint.alpha});
+                 {drawn.width + 2 * ring, drawn.height + 2 * ring}, toText * out, {c.r, c.g, c.b, tint.alpha});
     }
-    drawQuad(e.texture, e.width, e.height, {0, 0, static_cast<float>(e.width), static_cast<float>(e.height)}, size,
-             toWorld, colorOf(tint));
+    drawQuad(e.texture, e.width, e.height, {0, 0, static_cast<float>(e.width), static_cast<float>(e.height)}, drawn,
+             toText, colorOf(tint));
 }
 
 SDL_Texture* SdlRenderer::scratch() {

@@ -81,11 +81,19 @@ public:
     size_t cachedTexts() const { return texts_.size(); }
     // Times a label's text was rasterised since start.
     long textRasterCount() const { return rasterCount_; }
+    // The scale (output pixels per point) a label's text was last rasterised
+    // at; 0 when it has not been drawn.
+    float textRasterScale(const TextLabel& label) const {
+        auto it = texts_.find(&label);
+        return it == texts_.end() ? 0 : it->second.scale.scale();
+    }
 
 private:
     struct TextEntry {
         std::string text, font;
-        float size = 0, scale = 0;
+        float size = 0;
+        // Output pixels per point the glyphs are rasterised at.
+        TextRasterScale scale;
         int revision = -1;
         TextAlign align = TextAlign::Center;
         SDL_Texture* texture = nullptr;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/actions.h"
 #include "engine/headless.h"
 #include "engine/label.h"
 #include "engine/particles.h"
@@ -482,6 +483,96 @@ TEST_F(DrawingTest, OutlinedTextHasARingOfItsOwnColour) {
         }
     EXPECT_GT(yellow, 40) << "the text keeps its tint";
     EXPECT_GT(blue, yellow / 2) << "no ring around the text";
+}
+
+// How text looks in a box: pixels it inks (any light), pixels lit more than
+// half, and soft ones (a quarter to three quarters lit, the blur of edges),
+// by the larger of the red and blue channels (text red, ring blue).
+struct TextLook {
+    int inked = 0, text = 0, ring = 0, soft = 0;
+    double softShare() const { return inked ? static_cast<double>(soft) / inked : 1; }
+};
+
+// Text shown larger than its point size (a parent scaled to the window, as
+// the screens are at 720x1280, or the label's own scale) is rasterised at the
+// size it is shown: it has the crisp edges and the ink of text set at that
+// size directly, not the soft ones of small glyphs stretched, and its ring
+// grows with it.
+TEST_F(DrawingTest, TextShownLargerIsRasterisedAtItsShownSize) {
+    struct Case {
+        const char* name;
+        float parentScale, labelScale, outline;
+    };
+    const Case cases[] = {
+        {"in a parent scaled 1.5", 1.5f, 1, 0},
+        {"scaled 2 itself", 1, 2, 0},
+        {"outlined, in a parent scaled 1.5", 1.5f, 1, 1.5f},
+    };
+    const float points = 16;
+    auto look = [&](float size, float parentScale, float labelScale, float outline) {
+        start({240, 120});
+        auto* parent = scene->addChild(Node::create());
+        parent->setScale(parentScale);
+        auto* label = parent->addChild(TextLabel::create("Sweet 42 gay", "Arial", size));
+        label->setScale(labelScale);
+        label->setPosition(120 / parentScale, 60 / parentScale);
+        label->setColor(kRed);
+        if (outline > 0) label->setOutline(kBlue, outline);
+        offscreen->render(rt->director());
+        TextLook got;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 240; ++x) {
+                const Pixel p = offscreen->pixel(x, y);
+                const int lit = std::max(p.r, p.b);
+                if (lit == 0) continue;
+                ++got.inked;
+                got.soft += lit >= 64 && lit <= 192;
+                got.text += p.r > 128;
+                got.ring += p.b > 128;
+            }
+        return got;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float shown = c.parentScale * c.labelScale;
+        const TextLook scaled = look(points, c.parentScale, c.labelScale, c.outline);
+        const TextLook direct = look(points * shown, 1, 1, c.outline * shown);
+        ASSERT_GT(direct.text, 100);
+        EXPECT_LT(scaled.softShare(), direct.softShare() * 1.15 + 0.02)
+            << "soft edges: " << scaled.soft << " of " << scaled.inked << " pixels, set directly " << direct.soft
+            << " of " << direct.inked;
+        EXPECT_NEAR(scaled.text, direct.text, direct.text * 0.12) << "the letters' ink";
+        if (c.outline > 0) {
+            EXPECT_NEAR(scaled.ring, direct.ring, direct.ring * 0.2) << "the ring's ink";
+        }
+    }
+}
+
+// A label under a running scale action is rasterised again only now and
+// then, not every frame, and at its exact size once it holds still.
+TEST_F(DrawingTest, TextUnderAScaleActionIsRasterisedAFewTimesThenAtItsFinalSize) {
+    start({240, 120});
+    auto* label = scene->addChild(TextLabel::create("Ready", "Arial", 16));
+    label->setPosition(120, 60);
+    auto* r = offscreen->renderer();
+    offscreen->render(rt->director());
+    EXPECT_FLOAT_EQ(r->textRasterScale(*label), 1);
+    const long before = r->textRasterCount();
+    label->runAction(scaleTo(1, 2.5f));
+    for (int i = 0; i < 60; ++i) {
+        rt->frame();
+        offscreen->render(rt->director());
+    }
+    EXPECT_LE(r->textRasterCount() - before, 7) << "rasterised nearly every frame of the growth";
+    for (int i = 0; i < 10; ++i) {
+        rt->frame();
+        offscreen->render(rt->director());
+    }
+    EXPECT_FLOAT_EQ(label->scaleX(), 2.5f);
+    EXPECT_FLOAT_EQ(r->textRasterScale(*label), 2.5f) << "not rasterised at the size it came to rest at";
+    const long settled = r->textRasterCount();
+    for (int i = 0; i < 10; ++i) offscreen->render(rt->director());
+    EXPECT_EQ(r->textRasterCount(), settled);
 }
 
 TEST_F(DrawingTest, ChineseTextDrawsRealGlyphs) {
