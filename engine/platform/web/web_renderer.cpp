@@ -294,7 +294,7 @@ void WebRenderer::rasterise(const TextLabel& label, TextEntry& e) {
     ++rasterCount_;
     e.text = label.text(), e.font = label.font(), e.size = label.fontSize(), e.revision = label.revision();
     e.align = label.align();
-    e.scale = fit_.scale;
+    e.scale = e.raster.scale();
     if (!e.texture) e.texture = newTexture();
     float px = std::max(1.0f, std::round(e.size * e.scale));
     int align = e.align == TextAlign::Left ? 0 : e.align == TextAlign::Right ? 2 : 1;
@@ -314,9 +314,11 @@ void WebRenderer::rasterise(const TextLabel& label, TextEntry& e) {
 void WebRenderer::drawText(const TextLabel& label, const Affine& toWorld, Tint tint) {
     if (!ready_) return;
     TextEntry& e = texts_[&label];
-    if (e.revision != label.revision() || e.text != label.text() || e.font != label.font() ||
-        e.size != label.fontSize() || e.align != label.align() || e.scale != fit_.scale)
-        rasterise(label, e);
+    // Rasterised at the size it is shown in drawing-buffer pixels (the
+    // label's and its parents' scales with the view's fit to the canvas).
+    const bool changed = e.revision != label.revision() || e.text != label.text() || e.font != label.font() ||
+                         e.size != label.fontSize() || e.align != label.align();
+    if (e.raster.update(TextRasterScale::wanted(toWorld, fit_.scale), frame_, changed)) rasterise(label, e);
     e.usedFrame = frame_;
     if (e.width <= 0 || e.height <= 0) return;
     const Size size = label.contentSize();

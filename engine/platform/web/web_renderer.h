@@ -62,6 +62,8 @@ private:
     struct TextEntry {
         std::string text, font;
         float size = 0, scale = 0;
+        // Chooses the scale (drawing-buffer pixels per point) to rasterise at.
+        TextRasterScale raster;
         int revision = -1;
         TextAlign align = TextAlign::Center;
         GLuint texture = 0;
