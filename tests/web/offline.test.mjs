@@ -37,6 +37,34 @@ async function onlyBuild(page, version) {
   assert.deepEqual([...builds], [version], "files of more than one build: " + [...builds].join(", "));
 }
 
+// The site's files, and the shared pictures the English ones replace.
+function languageFiles(site) {
+  const list = JSON.parse(readFileSync(join(site, "files.json"), "utf8")).files.map((f) => f.path);
+  const replaced = list.filter((p) => list.includes("assets/lang/en/" + p.slice("assets/".length)));
+  assert.ok(replaced.length > 0, "no shared picture has an English one");
+  return { list, replaced };
+}
+// The game's files a build's cache holds.
+const cachedAssets = (page, version) => page.evaluate(async (v) => (await (await caches.open("sweetlink-" + v)).keys())
+  .map((r) => new URL(r.url).pathname.slice(1)).filter((p) => p.startsWith("assets/")).sort(), version);
+
+test("a Chinese page caches the shared pictures and no English one", { timeout: 120000 }, async () => {
+  const s = await serve(siteDir(), 0);
+  try {
+    const context = await phoneContext(browser, phones.small);
+    const page = await context.newPage();
+    await page.goto("http://127.0.0.1:" + s.address().port + "/?lang=zh");
+    await started(page);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60000 });
+    const { list } = languageFiles(siteDir());
+    const version = await page.evaluate(() => window.sweetlink.version);
+    assert.deepEqual(await cachedAssets(page, version), list.filter((p) => p.startsWith("assets/") && !p.startsWith("assets/lang/")).sort());
+    await context.close();
+  } finally {
+    await stop(s);
+  }
+});
+
 test("offline from the cache, and a new build taken on the next start", { timeout: 180000 }, async () => {
   const site = join(dir, "site");
   cpSync(siteDir(), site, { recursive: true });
@@ -53,6 +81,14 @@ test("offline from the cache, and a new build taken on the next start", { timeou
   const first = await page.evaluate(() => window.sweetlink.version);
   // The worker has cached the whole build and controls the page.
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60000 });
+
+  // Only this page's language is cached: the English pictures, and of the
+  // shared ones only those English does not replace.
+  const { list, replaced } = languageFiles(site);
+  assert.deepEqual(await cachedAssets(page, first), list.filter((p) => p.startsWith("assets/") && !replaced.includes(p)).sort());
+  // A left-out file of the build asked for is fetched, and kept from then on.
+  assert.equal(await page.evaluate(async ([p, v]) => (await fetch(p + "?v=" + v)).status, [replaced[0], first]), 200);
+  assert.ok((await cachedAssets(page, first)).includes(replaced[0]), replaced[0] + " was not kept");
 
   // No network: the game starts and plays from the cache, screens it had
   // not shown before included.

@@ -202,10 +202,11 @@
     resolveReady();
     registerWorker();
 
-    // Then the rest of the game's images and sounds, a few at a time, so
-    // that later screens draw at once.
-    const rest = list.files.filter((f) => f.path.startsWith("assets/") &&
-      (!f.path.startsWith("assets/lang/") || f.path.startsWith("assets/lang/" + lang + "/")));
+    // Then the rest of the game's images and sounds in this page's language
+    // (not the shared pictures it replaces), a few at a time, so that later
+    // screens draw at once.
+    const rest = list.files.filter((f) => f.path.startsWith("assets/") && (f.path.startsWith("assets/lang/")
+      ? f.path.startsWith("assets/lang/" + lang + "/") : resolve(f.path.slice("assets/".length)) === f.path));
     let next = 0;
     const worker = async () => {
       while (next < rest.length) {
