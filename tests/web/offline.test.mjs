@@ -65,7 +65,7 @@ test("a Chinese page caches the shared pictures and no English one", { timeout: 
   }
 });
 
-test("offline from the cache, and a new build taken on the next start", { timeout: 180000 }, async () => {
+test("offline from the cache, and a new build taken on the next start", { timeout: 300000 }, async () => {
   const site = join(dir, "site");
   cpSync(siteDir(), site, { recursive: true });
   server = await serve(site, 0);
@@ -128,8 +128,10 @@ test("offline from the cache, and a new build taken on the next start", { timeou
     const current = await meta.match("current");
     return current && (await current.text()) === v ? "yes" : "not yet";
   }, v);
+  // Up to two minutes: on a loaded machine Chromium has been seen to take a
+  // minute to start the new worker or to let it take over from the old one.
   let holds = "not yet";
-  for (let i = 0; i < 240 && holds === "not yet"; ++i) {
+  for (let i = 0; i < 480 && holds === "not yet"; ++i) {
     holds = await workerHolds(v2);
     if (holds === "not yet") await new Promise((r) => setTimeout(r, 250));
   }
