@@ -73,7 +73,7 @@ test("offline from the cache, and a new build taken on the next start", { timeou
   const url = "http://127.0.0.1:" + port + "/?lang=en";
 
   const context = await phoneContext(browser, phones.small);
-  const page = await context.newPage();
+  let page = await context.newPage();
   const pageErrors = [];
   page.on("pageerror", (e) => pageErrors.push(String(e)));
   await page.goto(url);
@@ -130,10 +130,22 @@ test("offline from the cache, and a new build taken on the next start", { timeou
   }, v);
   // Up to two minutes: on a loaded machine Chromium has been seen to take a
   // minute to start the new worker or to let it take over from the old one.
+  // Now and then Chromium leaves the new worker waiting (installed,
+  // skipWaiting asked) for as long as the page that fetched it stays open; a
+  // player who closes the game and opens it again lets it take over. So after
+  // 15 s the test does that.
   let holds = "not yet";
   for (let i = 0; i < 480 && holds === "not yet"; ++i) {
     holds = await workerHolds(v2);
-    if (holds === "not yet") await new Promise((r) => setTimeout(r, 250));
+    if (holds !== "not yet") break;
+    if (i === 60) {
+      await page.close();
+      page = await context.newPage();
+      page.on("pageerror", (e) => pageErrors.push(String(e)));
+      await page.goto(url);
+      await started(page);
+    }
+    await new Promise((r) => setTimeout(r, 250));
   }
   assert.equal(holds, "yes", "the worker did not take the new build");
   // The running page still gets its own build's files.
