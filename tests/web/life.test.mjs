@@ -1,19 +1,10 @@
 // The page's life: hidden, the game stops its clock and draws nothing, and
 // goes on where it was when shown again; sound starts with the first touch.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { byImage, centre, dump, launch, openGame, phoneContext, phones, run, serve, siteDir, tap, until } from "./support.mjs";
+import { test } from "node:test";
+import { browser, byImage, centre, dump, openGame, phoneContext, phones, run, servedGame, tap, until, url } from "./support.mjs";
 
-let server, browser, url;
-before(async () => {
-  server = await serve(siteDir(), 0);
-  url = "http://127.0.0.1:" + server.address().port + "/?lang=en";
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+servedGame();
 
 // Headless Chromium never hides a page by itself (no other window covers
 // it): the page is told it is hidden as a browser tells it, through

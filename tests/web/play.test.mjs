@@ -5,22 +5,10 @@
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
-import {
-  artifactDir, byClass, byImage, cellPoint, centre, drag, find, launch, linkOfThree, openGame, phoneContext, phones,
-  serve, siteDir, tap, until,
-} from "./support.mjs";
+import { describe, test } from "node:test";
+import { artifactDir, browser, byClass, byImage, cellPoint, centre, drag, find, linkOfThree, openGame, phoneContext, phones, servedGame, tap, until, url } from "./support.mjs";
 
-let server, browser, url;
-before(async () => {
-  server = await serve(siteDir(), 0);
-  url = "http://127.0.0.1:" + server.address().port + "/?lang=en";
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+servedGame();
 
 const tapNode = async (page, node) => {
   assert.ok(node, "nothing to tap");

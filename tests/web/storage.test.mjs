@@ -2,19 +2,10 @@
 // refused (private mode) or full leaves a game that still plays, keeps the
 // values for the visit, says so once and loses nothing already stored.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { byImage, centre, dump, launch, openGame, phoneContext, phones, run, serve, siteDir, tap, until } from "./support.mjs";
+import { test } from "node:test";
+import { browser, byImage, centre, dump, openGame, phoneContext, phones, run, servedGame, tap, until, url } from "./support.mjs";
 
-let server, browser, url;
-before(async () => {
-  server = await serve(siteDir(), 0);
-  url = "http://127.0.0.1:" + server.address().port + "/?lang=en";
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+servedGame();
 
 const warnings = (page) => {
   const seen = [];

@@ -5,12 +5,14 @@
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync } from "node:fs";
 import { dirname, join } from "node:path";
+import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const repo = join(here, "..", "..");
-export { serve } from "../../web/serve.mjs";
+import { serve } from "../../web/serve.mjs";
+export { serve };
 
 // The site folder: SWEETLINK_SITE, else the web build's.
 export const siteDir = () => process.env.SWEETLINK_SITE || join(repo, "build-web", "site");
@@ -201,4 +203,21 @@ export function cellPoint(tag, view) {
   const size = 480 / 7;
   const x = size / 2 + size * (tag % 7), y = 80 + size / 2 + size * (6 - Math.floor(tag / 7));
   return [x * view.width / 480, y * view.height / 800];
+}
+
+// The packed site served on a free port and one Chromium, shared by the
+// tests of a file: call servedGame() at its top level; `browser` and `url`
+// (an English page of the game) are set before its tests run.
+export let browser, url;
+export function servedGame() {
+  let server;
+  before(async () => {
+    server = await serve(siteDir(), 0);
+    url = "http://127.0.0.1:" + server.address().port + "/?lang=en";
+    browser = await launch();
+  });
+  after(async () => {
+    await browser?.close();
+    server?.close();
+  });
 }

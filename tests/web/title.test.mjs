@@ -5,19 +5,10 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { artifactDir, dump, gridMeans, launch, openGame, phoneContext, phones, serve, siteDir } from "./support.mjs";
+import { test } from "node:test";
+import { artifactDir, browser, dump, gridMeans, openGame, phoneContext, phones, servedGame, url } from "./support.mjs";
 
-let server, browser, url;
-before(async () => {
-  server = await serve(siteDir(), 0);
-  url = "http://127.0.0.1:" + server.address().port + "/?lang=en";
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+servedGame();
 
 // The desktop game's own frame, drawn offscreen by the release binary.
 function desktopShot(phone, seconds) {

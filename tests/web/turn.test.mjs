@@ -4,19 +4,10 @@
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { artifactDir, byImage, centre, dump, gridMeans, launch, openGame, phoneContext, phones, serve, siteDir, tap, until } from "./support.mjs";
+import { test } from "node:test";
+import { artifactDir, browser, byImage, centre, dump, gridMeans, openGame, phoneContext, phones, servedGame, tap, until, url } from "./support.mjs";
 
-let server, browser, url;
-before(async () => {
-  server = await serve(siteDir(), 0);
-  url = "http://127.0.0.1:" + server.address().port + "/?lang=en";
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+servedGame();
 
 test("turned to landscape: the view is kept, fitted between bars, and touches still hit", async () => {
   const phone = phones.tall;
