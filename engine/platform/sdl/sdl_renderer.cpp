@@ -49,6 +49,7 @@ struct PictureList : Renderer {
 }  // namespace
 
 void ImagePreload::start(Director& director) {
+    scene_ = director.runningScene();
     PictureList list;
     director.draw(list);
     // The largest first: they take longest.

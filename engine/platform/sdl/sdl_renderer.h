@@ -30,10 +30,17 @@ public:
     void start(Director& director);
     // The decoded picture, waiting for it if need be; false when not preloaded.
     bool take(const Texture* texture, DecodedImage& out);
-    // Lets go of what the first frame did not take (the screen changed before it).
+    // Lets go of what the first frame did not take.
     void clear() { pending_.clear(); }
+    // Lets go of everything at once when the screen it was started for is no
+    // longer the one shown (a script or a quick tap replaced it before its
+    // first frame): the next screen's pictures then load without these beside them.
+    void dropUnless(const Scene* running) {
+        if (running != scene_) clear();
+    }
 
 private:
+    const Scene* scene_ = nullptr;
     std::map<const Texture*, std::future<DecodedImage>> pending_;
 };
 

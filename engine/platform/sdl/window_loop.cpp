@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string>
 #include <utility>
 
@@ -338,6 +341,7 @@ int WindowLoop::run() {
         auto stepped = Clock::now();
         double drawMs = 0;
         if (director_.frameChanged() || changedAsleep || exposed_) {
+            if (!afterFirstDone_) preload_.dropUnless(director_.runningScene());
             renderer_->drawFrame(director_);
             SDL_RenderPresent(sdlRenderer_);
             exposed_ = false;
@@ -376,6 +380,15 @@ int WindowLoop::run() {
 }  // namespace
 
 int runWindow(Application& app, const DesktopOptions& options) {
+#if defined(M_ARENA_MAX)
+    // The first screen's pictures decode on short-lived threads. glibc would
+    // give each its own malloc arena, and an arena's touched pages stay
+    // resident after its thread ends (about 1 MiB for the title's ten
+    // pictures). The game is single-threaded otherwise and the decoders
+    // allocate little besides the pictures, which are mapped directly: one
+    // arena serves.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // One pointer: no mouse events made from touches, no touches from the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
