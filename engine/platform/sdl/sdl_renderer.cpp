@@ -174,7 +174,7 @@ SdlRenderer::Image SdlRenderer::upload(DecodedImage& d, std::string& error) {
     }
     if (!image.texture) error = SDL_GetError();
     image.opaque = d.opaque;
-    if (image.texture && !d.opaque) image.shown = shownSpans(d.pixels.get(), d.width, d.height, d.width * 4);
+    if (image.texture && !d.opaque) image.shown = shownOutline(d.pixels.get(), d.width, d.height, d.width * 4);
     d.pixels.reset();
     return image;
 }
@@ -227,6 +227,18 @@ const SdlRenderer::Image& SdlRenderer::imageFor(const Texture& texture) {
     return images_[&texture] = image;  // a failed image is reported once
 }
 
+void SdlRenderer::useScaleMode(SDL_Texture* texture, SDL_ScaleMode mode) {
+    // SDL reads a texture's scale mode when it runs its queue of draws, and
+    // its OpenGL renderer sets it on the texture at once: a change applies
+    // to what was queued before it too. So the queue is drawn first, and a
+    // mode that stays is not set again (on llvmpipe each setting costs a
+    // sampler change for every draw of the frame).
+    SDL_ScaleMode now;
+    if (SDL_GetTextureScaleMode(texture, &now) == 0 && now == mode) return;
+    SDL_RenderFlush(renderer_);
+    SDL_SetTextureScaleMode(texture, mode);
+}
+
 void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect& src, Size size, const Affine& toWorld,
                            SDL_Color color) {
     if (color.a == 0) return;
@@ -266,7 +278,7 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect&
         auto whole = [](float f) { return std::fabs(f - std::round(f)) < 0.01f; };
         const bool oneToOne =
             std::fabs(to.w - src.width) < 0.01f && std::fabs(to.h - src.height) < 0.01f && whole(to.x) && whole(to.y);
-        SDL_SetTextureScaleMode(texture, oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        useScaleMode(texture, oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         SDL_RenderCopyF(renderer_, texture, &from, &to);
         return;
     }
@@ -276,7 +288,7 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect&
     // centre, which it leaves alone.
     bool quarterTurn = texture && std::fabs(toWorld.a) < 1e-4f * (std::fabs(toWorld.b) + std::fabs(toWorld.c)) &&
                        std::fabs(toWorld.d) < 1e-4f * (std::fabs(toWorld.b) + std::fabs(toWorld.c));
-    if (texture) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    if (texture) useScaleMode(texture, filterFor(size, toWorld, src.width, src.height));
     if (!quarterTurn) {
         static const int indices[6] = {0, 1, 2, 0, 2, 3};
         SDL_RenderGeometry(renderer_, texture, v, 4, indices, 6);
@@ -303,77 +315,118 @@ void SdlRenderer::drawImage(const Texture& texture, const Rect& src, Size size, 
         clearPending_ = false;  // every pixel of the frame is about to be set
     clearIfPending();
     if (!image.shown.empty() && whole && !software_)
-        drawSpans(image, texture, size, toWorld, colorOf(tint));
+        drawOutline(image, texture, size, toWorld, colorOf(tint));
     else
         drawQuad(image.texture, texture.width, texture.height, src, size, toWorld, colorOf(tint));
 }
 
-std::vector<SdlRenderer::Span> SdlRenderer::shownSpans(const void* pixels, int w, int h, int pitch) {
-    // Cells of 16 texels; a cell shows when any texel within a texel of it is
-    // not clear (so bilinear filtering at its edge loses nothing).
-    constexpr int kCell = 16;
-    std::vector<Span> spans;
-    if (w < 6 * kCell || h < 6 * kCell) return spans;
-    const int cols = (w + kCell - 1) / kCell, rows = (h + kCell - 1) / kCell;
-    auto alphaAt = [&](int x, int y) {
-        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) + y * pitch)[x] >> 24;
-    };
-    long shownCells = 0;
-    for (int r = 0; r < rows; ++r) {
-        int runStart = -1;
-        for (int c = 0; c <= cols; ++c) {
-            bool shows = false;
-            if (c < cols) {
-                const int x0 = std::max(0, c * kCell - 1), x1 = std::min(w, (c + 1) * kCell + 1);
-                const int y0 = std::max(0, r * kCell - 1), y1 = std::min(h, (r + 1) * kCell + 1);
-                for (int y = y0; y < y1 && !shows; ++y)
-                    for (int x = x0; x < x1; ++x)
-                        if (alphaAt(x, y)) {
-                            shows = true;
-                            break;
-                        }
-            }
-            if (shows) {
-                ++shownCells;
-                if (runStart < 0) runStart = c;
-            } else if (runStart >= 0) {
-                spans.push_back({static_cast<float>(runStart * kCell), static_cast<float>(r * kCell),
-                                 static_cast<float>(std::min(w, c * kCell)),
-                                 static_cast<float>(std::min(h, (r + 1) * kCell))});
-                runStart = -1;
-            }
+std::vector<SDL_FPoint> SdlRenderer::shownOutline(const void* pixels, int w, int h, int pitch) {
+    std::vector<SDL_FPoint> outline;
+    if (w < 96 || h < 96) return outline;
+    // The tightest line in each of sixteen directions with every texel that
+    // is not clear on its inner side, pushed out by one texel (so bilinear
+    // filtering at the edge loses nothing). Along a row only its first and
+    // last showing texel can be the farthest.
+    constexpr int kSides = 16;
+    const float pi = 3.14159265f;
+    float nx[kSides], ny[kSides], reach[kSides];
+    for (int k = 0; k < kSides; ++k) {
+        nx[k] = std::cos(2 * pi * static_cast<float>(k) / kSides),
+        ny[k] = std::sin(2 * pi * static_cast<float>(k) / kSides);
+        reach[k] = -1e30f;
+    }
+    bool any = false;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) + y * pitch);
+        int first = 0, last = w - 1;
+        while (first < w && (row[first] >> 24) == 0) ++first;
+        if (first == w) continue;
+        while ((row[last] >> 24) == 0) --last;
+        any = true;
+        const float xs[2] = {static_cast<float>(first), static_cast<float>(last + 1)};
+        const float ys[2] = {static_cast<float>(y), static_cast<float>(y + 1)};
+        for (int k = 0; k < kSides; ++k)
+            for (float px : xs)
+                for (float py : ys) reach[k] = std::max(reach[k], nx[k] * px + ny[k] * py);
+    }
+    if (!any) return outline;
+    // Corners where neighbouring lines meet, then cut to the picture.
+    std::vector<SDL_FPoint> poly;
+    for (int k = 0; k < kSides; ++k) {
+        const int j = (k + 1) % kSides;
+        const float d1 = reach[k] + 1, d2 = reach[j] + 1;
+        const float det = nx[k] * ny[j] - ny[k] * nx[j];
+        poly.push_back({(d1 * ny[j] - d2 * ny[k]) / det, (nx[k] * d2 - nx[j] * d1) / det});
+    }
+    auto clip = [](const std::vector<SDL_FPoint>& in, auto inside, auto cross) {
+        std::vector<SDL_FPoint> out;
+        for (size_t i = 0; i < in.size(); ++i) {
+            const SDL_FPoint& p = in[i];
+            const SDL_FPoint& q = in[(i + 1) % in.size()];
+            if (inside(p)) out.push_back(p);
+            if (inside(p) != inside(q)) out.push_back(cross(p, q));
         }
+        return out;
+    };
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    auto atX = [](float x) {
+        return [x](SDL_FPoint p, SDL_FPoint q) { return SDL_FPoint{x, p.y + (q.y - p.y) * (x - p.x) / (q.x - p.x)}; };
+    };
+    auto atY = [](float y) {
+        return [y](SDL_FPoint p, SDL_FPoint q) { return SDL_FPoint{p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y), y}; };
+    };
+    poly = clip(
+        poly, [](SDL_FPoint p) { return p.x >= 0; }, atX(0));
+    poly = clip(
+        poly, [fw](SDL_FPoint p) { return p.x <= fw; }, atX(fw));
+    poly = clip(
+        poly, [](SDL_FPoint p) { return p.y >= 0; }, atY(0));
+    poly = clip(
+        poly, [fh](SDL_FPoint p) { return p.y <= fh; }, atY(fh));
+    if (poly.size() < 3) return outline;
+    double area = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const SDL_FPoint& p = poly[i];
+        const SDL_FPoint& q = poly[(i + 1) % poly.size()];
+        area += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
     }
     // Worth it only when a good part is clear.
-    if (shownCells * 10 > static_cast<long>(cols) * rows * 9) spans.clear();
-    return spans;
+    if (std::fabs(area) / 2 > 0.9 * fw * fh) return outline;
+    return poly;
 }
 
-void SdlRenderer::drawSpans(const Image& image, const Texture& texture, Size size, const Affine& toWorld,
-                            SDL_Color color) {
+void SdlRenderer::drawOutline(const Image& image, const Texture& texture, Size size, const Affine& toWorld,
+                              SDL_Color color) {
     if (color.a == 0) return;
     const float tw = static_cast<float>(texture.width), th = static_cast<float>(texture.height);
-    SDL_SetTextureScaleMode(image.texture, SDL_ScaleModeLinear);
+    useScaleMode(image.texture, filterFor(size, toWorld, tw, th));
     std::vector<SDL_Vertex> v;
-    std::vector<int> idx;
-    v.reserve(image.shown.size() * 4);
-    idx.reserve(image.shown.size() * 6);
-    for (const Span& sp : image.shown) {
+    v.reserve(image.shown.size());
+    for (const SDL_FPoint& p : image.shown) {
         // Local y grows upwards, texture rows downwards.
-        const float lx0 = sp.x0 / tw * size.width, lx1 = sp.x1 / tw * size.width;
-        const float ly0 = size.height - sp.y1 / th * size.height, ly1 = size.height - sp.y0 / th * size.height;
-        const Vec2 corners[4] = {{lx0, ly0}, {lx1, ly0}, {lx1, ly1}, {lx0, ly1}};
-        const SDL_FPoint uv[4] = {
-            {sp.x0 / tw, sp.y1 / th}, {sp.x1 / tw, sp.y1 / th}, {sp.x1 / tw, sp.y0 / th}, {sp.x0 / tw, sp.y0 / th}};
-        const int base = static_cast<int>(v.size());
-        for (int i = 0; i < 4; ++i) {
-            Vec2 out = fit_.toWindow(toWorld.apply(corners[i]));
-            v.push_back({{out.x, out.y}, color, uv[i]});
-        }
-        for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
+        const Vec2 local{p.x / tw * size.width, size.height - p.y / th * size.height};
+        const Vec2 out = fit_.toWindow(toWorld.apply(local));
+        v.push_back({{out.x, out.y}, color, {p.x / tw, p.y / th}});
     }
+    std::vector<int> idx;
+    idx.reserve(v.size() * 3);
+    for (int i = 1; i + 1 < static_cast<int>(v.size()); ++i)
+        for (int k : {0, i, i + 1}) idx.push_back(k);
     SDL_RenderGeometry(renderer_, image.texture, v.data(), static_cast<int>(v.size()), idx.data(),
                        static_cast<int>(idx.size()));
+}
+
+SDL_ScaleMode SdlRenderer::filterFor(Size size, const Affine& toWorld, float texW, float texH) const {
+    // A picture turned but shown at its own size lands every texel within
+    // half a pixel of where filtering would put it; unfiltered it looks the
+    // same (the software renderer draws it so) and costs a GPU, or llvmpipe,
+    // far less. Scaled, it is filtered.
+    const Vec2 o = fit_.toWindow(toWorld.apply({0, 0}));
+    const Vec2 x = fit_.toWindow(toWorld.apply({size.width, 0}));
+    const Vec2 y = fit_.toWindow(toWorld.apply({0, size.height}));
+    const bool same = std::fabs(std::hypot(x.x - o.x, x.y - o.y) - texW) < 0.01f * texW &&
+                      std::fabs(std::hypot(y.x - o.x, y.y - o.y) - texH) < 0.01f * texH;
+    return same ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
 }
 
 void SdlRenderer::fillRect(Size size, const Affine& toWorld, Tint tint) {

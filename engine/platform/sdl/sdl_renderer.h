@@ -74,13 +74,11 @@ public:
     static constexpr long kImageKeepFrames = 300;
     size_t cachedImages() const { return images_.size(); }
 
-    // A rectangle of a picture's texels, left top to right bottom.
-    struct Span {
-        float x0, y0, x1, y1;
-    };
-    // Where an ARGB8888 picture shows anything, as rectangles of whole cells;
-    // empty when it is not large or not clear enough for this to pay.
-    static std::vector<Span> shownSpans(const void* pixels, int width, int height, int pitch);
+    // Where an ARGB8888 picture shows anything: a convex polygon in texels
+    // (x right, y down, corners in order) around every texel that is not
+    // clear, sixteen sides at most; empty when the picture is not large or not
+    // clear enough for this to pay.
+    static std::vector<SDL_FPoint> shownOutline(const void* pixels, int width, int height, int pitch);
     void usePreload(ImagePreload* preload) { preload_ = preload; }
     // Decodes pictures beside their textures and uploads them, as every
     // renderer but the software one does (for tests on the software one).
@@ -117,10 +115,12 @@ private:
         bool opaque = false;  // every pixel fully covering: drawn without blending
         long usedFrame = 0;
         // Where a large, partly clear picture shows anything at all; the
-        // clear rest (a round light's corners, a ring's middle) is not drawn.
-        std::vector<Span> shown;
+        // clear rest (a round light's corners) is not drawn.
+        std::vector<SDL_FPoint> shown;
     };
-    void drawSpans(const Image& image, const Texture& texture, Size size, const Affine& toWorld, SDL_Color color);
+    void drawOutline(const Image& image, const Texture& texture, Size size, const Affine& toWorld, SDL_Color color);
+    // Unfiltered for a picture shown at its own size, however turned; else filtered.
+    SDL_ScaleMode filterFor(Size size, const Affine& toWorld, float texW, float texH) const;
     // Makes the texture of a picture: decoded straight into the texture's own
     // pixels with the software renderer, else uploaded and the pixels freed.
     Image load(const Texture& texture, std::string& error);
@@ -133,6 +133,7 @@ private:
     SDL_Texture* scratch();
     // Two triangles: the local rectangle (0,0)-(size) showing src of a
     // texture (pixels, origin top left); no texture fills with colour.
+    void useScaleMode(SDL_Texture* texture, SDL_ScaleMode mode);
     void drawQuad(SDL_Texture* texture, int texW, int texH, const Rect& src, Size size, const Affine& toWorld,
                   SDL_Color color);
     void rasterise(const TextLabel& label, TextEntry& entry);

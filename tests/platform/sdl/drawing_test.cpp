@@ -224,40 +224,62 @@ TEST_F(DrawingTest, TheOldScreensPicturesGoOnceTheNewScreenStandsAloneNotDuringI
     SDL_FreeSurface(surface);
 }
 
-TEST(ShownSpans, CoverEveryTexelThatShowsAndLeaveOutTheClearCornersAndMiddleOfARing) {
-    using Span = sdl::SdlRenderer::Span;
+TEST(ShownOutline, CoversEveryTexelThatShowsAndLeavesOutTheClearCornersOfARoundLight) {
     struct Case {
         const char* what;
         int size;
         double inner, outer;  // the ring's radii as shares of half the size
-        bool spans;
+        float cx, cy;         // its centre as shares of the size
+        bool outline;
     };
     const Case cases[] = {
-        {"a ring", 160, 0.45, 0.95, true},
-        {"a disc, as large as the title's light", 400, 0.0, 1.0, true},
-        {"nearly all shows: drawn whole", 160, 0.0, 1.5, false},
-        {"too small to pay", 64, 0.45, 0.95, false},
+        {"a ring", 160, 0.45, 0.95, 0.5f, 0.5f, true},
+        {"a disc, as large as the title's light", 400, 0.0, 1.0, 0.5f, 0.5f, true},
+        {"a small disc off centre", 200, 0.0, 0.4, 0.3f, 0.7f, true},
+        {"a disc cut by the picture's edge", 200, 0.0, 0.9, 0.15f, 0.5f, true},
+        {"nearly all shows: drawn whole", 160, 0.0, 1.5, 0.5f, 0.5f, false},
+        {"too small to pay", 64, 0.45, 0.95, 0.5f, 0.5f, false},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> px(static_cast<size_t>(c.size * c.size));
         const double half = c.size / 2.0;
         for (int y = 0; y < c.size; ++y)
             for (int x = 0; x < c.size; ++x) {
-                const double d = std::hypot(x + 0.5 - half, y + 0.5 - half) / half;
+                const double d = std::hypot(x + 0.5 - c.cx * c.size, y + 0.5 - c.cy * c.size) / half;
                 px[static_cast<size_t>(y * c.size + x)] = d >= c.inner && d <= c.outer ? 0x40ffffffu : 0u;
             }
-        const std::vector<Span> spans = sdl::SdlRenderer::shownSpans(px.data(), c.size, c.size, c.size * 4);
-        EXPECT_EQ(!spans.empty(), c.spans) << c.what;
-        if (spans.empty()) continue;
+        const std::vector<SDL_FPoint> poly = sdl::SdlRenderer::shownOutline(px.data(), c.size, c.size, c.size * 4);
+        EXPECT_EQ(!poly.empty(), c.outline) << c.what;
+        if (poly.empty()) continue;
+        EXPECT_LE(poly.size(), 20u) << c.what;
         double area = 0;
-        for (const Span& s : spans) area += (s.x1 - s.x0) * (s.y1 - s.y0);
-        EXPECT_LT(area, 0.9 * c.size * c.size) << c.what;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const SDL_FPoint &p = poly[i], &q = poly[(i + 1) % poly.size()];
+            area += (static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y) / 2;
+        }
+        EXPECT_LT(std::fabs(area), 0.9 * c.size * c.size) << c.what;
+        // Convex, and every corner of every showing texel inside (or on) it.
+        auto inside = [&](float x, float y) {
+            for (size_t i = 0; i < poly.size(); ++i) {
+                const SDL_FPoint &p = poly[i], &q = poly[(i + 1) % poly.size()];
+                const double side =
+                    (static_cast<double>(q.x) - p.x) * (y - p.y) - (static_cast<double>(q.y) - p.y) * (x - p.x);
+                if ((area > 0 ? side : -side) < -1e-3) return false;
+            }
+            return true;
+        };
+        for (const SDL_FPoint& p : poly) {
+            EXPECT_GE(p.x, -1e-3f) << c.what;
+            EXPECT_LE(p.x, static_cast<float>(c.size) + 1e-3f) << c.what;
+            EXPECT_GE(p.y, -1e-3f) << c.what;
+            EXPECT_LE(p.y, static_cast<float>(c.size) + 1e-3f) << c.what;
+        }
         for (int y = 0; y < c.size; ++y)
             for (int x = 0; x < c.size; ++x) {
                 if (!px[static_cast<size_t>(y * c.size + x)]) continue;
-                bool inside = false;
-                for (const Span& s : spans) inside = inside || (x >= s.x0 && x < s.x1 && y >= s.y0 && y < s.y1);
-                ASSERT_TRUE(inside) << c.what << ": texel " << x << "," << y << " would not be drawn";
+                const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+                ASSERT_TRUE(inside(fx, fy) && inside(fx + 1, fy) && inside(fx, fy + 1) && inside(fx + 1, fy + 1))
+                    << c.what << ": texel " << x << "," << y << " would not be drawn";
             }
     }
 }
