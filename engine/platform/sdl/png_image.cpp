@@ -48,6 +48,66 @@ bool decodePngInto(const std::string& file, void* out, int pitch, std::string& e
     return true;
 }
 
+bool pngOneColour(const std::string& file, uint32_t& pixel) {
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    // A file it cannot read is the whole-picture decoder's to report.
+    png_structp png = png_create_read_struct(
+        PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp) { png_longjmp(p, 1); },
+        [](png_structp, png_const_charp) {});
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<uint32_t> row;
+    bool same = false;
+    if (png && info && !setjmp(png_jmpbuf(png))) {
+        png_init_io(png, f);
+        png_read_info(png, info);
+        const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+        // Only what reads the same as the whole-picture decoder without
+        // further thought: no interlacing, no gamma or profile of its own.
+        if (w > 0 && h > 0 && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE &&
+            !png_get_valid(png, info, PNG_INFO_gAMA) && !png_get_valid(png, info, PNG_INFO_iCCP)) {
+            png_set_expand(png);
+            png_set_strip_16(png);
+            png_set_gray_to_rgb(png);
+            png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+            if (SDL_BYTEORDER == SDL_LIL_ENDIAN)
+                png_set_bgr(png);
+            else
+                png_set_swap_alpha(png);
+            png_read_update_info(png, info);
+            if (png_get_rowbytes(png, info) == w * 4) {
+                row.resize(w);
+                same = true;
+                for (png_uint_32 y = 0; y < h && same; ++y) {
+                    png_read_row(png, reinterpret_cast<png_bytep>(row.data()), nullptr);
+                    if (y == 0) pixel = row[0];
+                    for (uint32_t p : row)
+                        if (p != pixel) {
+                            same = false;
+                            break;
+                        }
+                }
+            }
+        }
+    } else {
+        same = false;
+    }
+    png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
+    std::fclose(f);
+    return same;
+}
+
+bool oneColour(const void* pixels, int width, int height, int pitch, uint32_t& pixel) {
+    if (width <= 0 || height <= 0) return false;
+    pixel = *static_cast<const uint32_t*>(pixels);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) + y * pitch);
+        for (int x = 0; x < width; ++x)
+            if (row[x] != pixel) return false;
+    }
+    return true;
+}
+
 bool allOpaque(const void* pixels, int width, int height, int pitch) {
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) + y * pitch);

@@ -25,6 +25,13 @@ bool pngSize(const std::string& file, int& width, int& height, std::string& erro
 bool decodePngInto(const std::string& file, void* out, int pitch, std::string& error);
 // Decodes a whole PNG file.
 DecodedImage decodePng(const std::string& file);
+// Whether a PNG file is all one colour, and which (ARGB8888), read a row
+// at a time: a full-window veil of one colour never takes its full size in
+// memory. False for a file it cannot tell about cheaply (interlaced, with
+// its own gamma or colour profile) as for one of several colours.
+bool pngOneColour(const std::string& file, uint32_t& pixel);
+// Whether every pixel of an ARGB8888 picture is the same; `pixel` is then that one.
+bool oneColour(const void* pixels, int width, int height, int pitch, uint32_t& pixel);
 // Whether every pixel of an ARGB8888 picture is fully opaque.
 bool allOpaque(const void* pixels, int width, int height, int pitch);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/platform/sdl/fonts.h"
 #include "engine/services.h"
@@ -152,8 +153,8 @@ void SdlRenderer::drawFrame(Director& director) {
 void SdlRenderer::forgetImagesNotDrawnSince(long frame) {
     for (auto it = images_.begin(); it != images_.end();) {
         // A picture that failed stays, so that it is reported only once.
-        if (it->second.texture && it->second.usedFrame < frame) {
-            SDL_DestroyTexture(it->second.texture);
+        if ((it->second.texture || it->second.solid) && it->second.usedFrame < frame) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = images_.erase(it);
         } else {
             ++it;
@@ -165,6 +166,11 @@ SdlRenderer::Image SdlRenderer::upload(DecodedImage& d, std::string& error) {
     Image image;
     if (!d.pixels) {
         error = d.error;
+        return image;
+    }
+    if (oneColour(d.pixels.get(), d.width, d.height, d.width * 4, image.colour)) {
+        image.solid = true;
+        d.pixels.reset();
         return image;
     }
     image.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, d.width, d.height);
@@ -189,6 +195,15 @@ SdlRenderer::Image SdlRenderer::load(const Texture& texture, std::string& error)
     Image image;
     int w = 0, h = 0;
     if (!pngSize(texture.file, w, h, error)) return image;
+    // One colour compresses to next to nothing: only a file that small is
+    // worth reading twice.
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(texture.file, ec);
+    if (!ec && bytes * 64 < static_cast<uintmax_t>(w) * static_cast<uintmax_t>(h) &&
+        pngOneColour(texture.file, image.colour)) {
+        image.solid = true;
+        return image;
+    }
     image.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     void* pixels = nullptr;
     int pitch = 0;
@@ -220,7 +235,7 @@ const SdlRenderer::Image& SdlRenderer::imageFor(const Texture& texture) {
     Image image = load(texture, error);
     if (image.texture)
         SDL_SetTextureScaleMode(image.texture, SDL_ScaleModeLinear);
-    else
+    else if (!image.solid)
         std::fprintf(stderr, "sweetlink: cannot draw image %s (%s): %s\n", texture.path.c_str(), texture.file.c_str(),
                      error.c_str());
     image.usedFrame = frame_;
@@ -264,6 +279,15 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect&
         minY = std::min(minY, v[i].position.y), maxY = std::max(maxY, v[i].position.y);
     }
     if (maxX < 0 || maxY < 0 || minX > static_cast<float>(outW_) || minY > static_cast<float>(outH_)) return;
+    if (!texture && toWorld.b == 0 && toWorld.c == 0) {
+        // An upright rectangle of colour: filled in place. (As triangles, the
+        // software renderer would blend each through a scratch surface of
+        // its size, a full window's for a veil, every frame.)
+        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+        const SDL_FRect to{minX, minY, maxX - minX, maxY - minY};
+        SDL_RenderFillRectF(renderer_, &to);
+        return;
+    }
     if (texture && toWorld.b == 0 && toWorld.c == 0 && toWorld.a > 0 && toWorld.d > 0) {
         // Upright and unmirrored: a plain copy, the renderers' fastest path.
         // The colour is set each time (the software renderer keeps the last
@@ -304,6 +328,18 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect&
 void SdlRenderer::drawImage(const Texture& texture, const Rect& src, Size size, const Affine& toWorld, Tint tint,
                             Blend blend) {
     const Image& image = imageFor(texture);
+    if (image.solid) {
+        const Uint32 c = image.colour;
+        const SDL_Color t = colorOf(tint);
+        auto times = [](Uint32 a, Uint8 b) { return static_cast<Uint8>((a * b + 127) / 255); };
+        const SDL_Color shade{times((c >> 16) & 0xFF, t.r), times((c >> 8) & 0xFF, t.g), times(c & 0xFF, t.b),
+                              times(c >> 24, t.a)};
+        if (shade.a == 0) return;
+        clearIfPending();
+        SDL_SetRenderDrawBlendMode(renderer_, blend == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        drawQuad(nullptr, 0, 0, {}, size, toWorld, shade);
+        return;
+    }
     if (!image.texture) return;
     SDL_BlendMode mode = blend == Blend::Additive            ? SDL_BLENDMODE_ADD
                          : image.opaque && tint.alpha == 255 ? SDL_BLENDMODE_NONE

@@ -113,6 +113,10 @@ private:
     struct Image {
         SDL_Texture* texture = nullptr;
         bool opaque = false;  // every pixel fully covering: drawn without blending
+        // A picture all of one colour (a veil over the screen) keeps no
+        // texture: it is drawn as a filled shape of that colour.
+        bool solid = false;
+        uint32_t colour = 0;  // ARGB8888
         long usedFrame = 0;
         // Where a large, partly clear picture shows anything at all; the
         // clear rest (a round light's corners) is not drawn.

@@ -184,6 +184,10 @@ bool WindowLoop::startVideo() {
     choice_ = chooseRenderer(facts);
     choice_.ours = facts.requested.empty();
     if (choice_.ours && !choice_.driver.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, choice_.driver.c_str());
+    // SDL queues draws only when no driver is named (a program that names
+    // one might call it directly). The game never does: its draws go in
+    // batches with any renderer, chosen or asked for.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     // With the software renderer, present through X's own framebuffer: the
     // default would load OpenGL just to show the finished frame (90 MiB).
     if (choice_.driver == "software") SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
@@ -379,8 +383,9 @@ int WindowLoop::run() {
 
 }  // namespace
 
-int runWindow(Application& app, const DesktopOptions& options) {
 #if defined(M_ARENA_MAX)
+// Set before main, ahead of the first allocations that stay.
+[[maybe_unused]] const bool kMallocTuned = [] {
     // The first screen's pictures decode on short-lived threads. glibc would
     // give each its own malloc arena, and an arena's touched pages stay
     // resident after its thread ends (about 1 MiB for the title's ten
@@ -388,7 +393,18 @@ int runWindow(Application& app, const DesktopOptions& options) {
     // allocate little besides the pictures, which are mapped directly: one
     // arena serves.
     mallopt(M_ARENA_MAX, 1);
+    // Pictures come and go with the screens. Left to itself, glibc raises
+    // its threshold for mapping a block on its own to the largest block
+    // freed so far (a full-window picture), and every picture after that
+    // comes from the heap, whose freed holes stay resident: 1.2 MiB more at
+    // the end of a level. Fixed at the default, each picture's memory goes
+    // back to the system with the picture.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    return true;
+}();
 #endif
+
+int runWindow(Application& app, const DesktopOptions& options) {
     // One pointer: no mouse events made from touches, no touches from the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

@@ -725,3 +725,41 @@ TEST_F(TransitionTest, FadeDownUncoversTheNewSceneFromTheTop) {
 }
 
 }  // namespace
+
+TEST(OneColourPicture, IsToldRowByRowAndGivesTheColourTheWholeDecoderWould) {
+    struct Case {
+        const char* what;
+        int w, h;
+        int oddX, oddY;  // the one texel of another colour, or -1
+        fixture::Rgba colour;
+    };
+    const Case cases[] = {
+        {"a translucent veil", 48, 80, -1, -1, {26, 5, 38, 115}},
+        {"an opaque fill", 33, 7, -1, -1, {200, 10, 90, 255}},
+        {"a clear picture", 16, 16, -1, -1, {0, 0, 0, 0}},
+        {"one texel off in the last row", 48, 80, 47, 79, {26, 5, 38, 115}},
+        {"one texel off in the first row", 48, 80, 3, 0, {26, 5, 38, 115}},
+    };
+    fixture::TempDir dir;
+    for (const Case& c : cases) {
+        const std::string file = dir.file(std::string(c.what) + ".png");
+        fixture::writePng(file, c.w, c.h, [&](int x, int y) {
+            return x == c.oddX && y == c.oddY ? fixture::Rgba{c.colour.r, c.colour.g, 255, 255} : c.colour;
+        });
+        uint32_t pixel = 0;
+        const bool one = sdl::pngOneColour(file, pixel);
+        EXPECT_EQ(one, c.oddX < 0) << c.what;
+        const sdl::DecodedImage d = sdl::decodePng(file);
+        ASSERT_TRUE(d.pixels) << c.what;
+        uint32_t decoded = 0;
+        EXPECT_EQ(sdl::oneColour(d.pixels.get(), d.width, d.height, d.width * 4, decoded), c.oddX < 0) << c.what;
+        if (one) {
+            EXPECT_EQ(pixel, d.pixels[0]) << c.what;
+        }
+    }
+    uint32_t pixel = 0;
+    EXPECT_FALSE(sdl::pngOneColour(dir.file("missing.png"), pixel));
+    fixture::writePng(dir.file("not a png.png"), 1, 1, [](int, int) { return fixture::Rgba{1, 2, 3, 4}; });
+    std::filesystem::resize_file(dir.file("not a png.png"), 20);
+    EXPECT_FALSE(sdl::pngOneColour(dir.file("not a png.png"), pixel));
+}
