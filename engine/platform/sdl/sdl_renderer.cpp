@@ -367,8 +367,9 @@ std::vector<SDL_FPoint> SdlRenderer::shownOutline(const void* pixels, int w, int
     const float pi = 3.14159265f;
     float nx[kSides], ny[kSides], reach[kSides];
     for (int k = 0; k < kSides; ++k) {
-        nx[k] = std::cos(2 * pi * static_cast<float>(k) / kSides),
-        ny[k] = std::sin(2 * pi * static_cast<float>(k) / kSides);
+        const float angle = 2 * pi * static_cast<float>(k) / kSides;
+        nx[k] = std::cos(angle);
+        ny[k] = std::sin(angle);
         reach[k] = -1e30f;
     }
     bool any = false;

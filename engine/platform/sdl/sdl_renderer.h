@@ -135,9 +135,10 @@ private:
     bool coversFrame(Size size, const Affine& toWorld) const;
     const Image& imageFor(const Texture& texture);
     SDL_Texture* scratch();
+    // Sets a texture's filtering when it changes, after drawing what was queued.
+    void useScaleMode(SDL_Texture* texture, SDL_ScaleMode mode);
     // Two triangles: the local rectangle (0,0)-(size) showing src of a
     // texture (pixels, origin top left); no texture fills with colour.
-    void useScaleMode(SDL_Texture* texture, SDL_ScaleMode mode);
     void drawQuad(SDL_Texture* texture, int texW, int texH, const Rect& src, Size size, const Affine& toWorld,
                   SDL_Color color);
     void rasterise(const TextLabel& label, TextEntry& entry);
