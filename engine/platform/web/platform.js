@@ -102,50 +102,37 @@ Module.web = (function () {
     const l = layout(text, font, size);
     return [l.width, l.height];
   };
-  // Draws the text in white (the tint colours it) into the texture.
-  web.rasterText = (texture, text, font, px, align) => {
-    const l = layout(text, font, px);
-    const w = Math.max(1, l.width), h = Math.max(1, l.height);
-    textCanvas.width = w;
-    textCanvas.height = h;
-    tc.clearRect(0, 0, w, h);
-    tc.font = fontCss(font, px);
-    tc.fillStyle = "#fff";
-    tc.textBaseline = "alphabetic";
-    tc.textAlign = align === 0 ? "left" : align === 2 ? "right" : "center";
-    const x = align === 0 ? 0 : align === 2 ? w : w / 2;
-    l.lines.forEach((line, i) => tc.fillText(line, x, l.ascent + i * l.lineHeight));
-    const gl = GLctx;
-    gl.bindTexture(gl.TEXTURE_2D, GL.textures[texture]);
-    gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
-    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, textCanvas);
-    return [w, h];
-  };
-
-  // The same text stroked `ring` pixels out from every glyph, in white, on
-  // a canvas `ring` larger on each side.
-  web.rasterOutline = (texture, text, font, px, align, ring) => {
+  // Draws the text in white (the tint colours it) into the texture; with a
+  // `ring`, stroked that many pixels out from every glyph on a canvas `ring`
+  // larger on each side. Returns the canvas size.
+  const raster = (texture, text, font, px, align, ring) => {
     const l = layout(text, font, px);
     const w = Math.max(1, l.width) + 2 * ring, h = Math.max(1, l.height) + 2 * ring;
     textCanvas.width = w;
     textCanvas.height = h;
     tc.clearRect(0, 0, w, h);
     tc.font = fontCss(font, px);
-    tc.strokeStyle = "#fff";
     tc.fillStyle = "#fff";
+    tc.strokeStyle = "#fff";
     tc.lineWidth = 2 * ring;
     tc.lineJoin = "round";
     tc.textBaseline = "alphabetic";
     tc.textAlign = align === 0 ? "left" : align === 2 ? "right" : "center";
-    const x = ring + (align === 0 ? 0 : align === 2 ? l.width : l.width / 2);
+    const x = ring + (align === 0 ? 0 : align === 2 ? Math.max(1, l.width) : Math.max(1, l.width) / 2);
     l.lines.forEach((line, i) => {
-      tc.strokeText(line, x, ring + l.ascent + i * l.lineHeight);
-      tc.fillText(line, x, ring + l.ascent + i * l.lineHeight);
+      const y = ring + l.ascent + i * l.lineHeight;
+      if (ring > 0) tc.strokeText(line, x, y);
+      tc.fillText(line, x, y);
     });
     const gl = GLctx;
     gl.bindTexture(gl.TEXTURE_2D, GL.textures[texture]);
     gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
     gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, textCanvas);
+    return [w, h];
+  };
+  web.rasterText = (texture, text, font, px, align) => raster(texture, text, font, px, align, 0);
+  web.rasterOutline = (texture, text, font, px, align, ring) => {
+    raster(texture, text, font, px, align, ring);
   };
 
   // ---- stored settings -------------------------------------------------------
