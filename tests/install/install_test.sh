@@ -22,7 +22,7 @@ else
   deb=$(ls "$tmp"/deb/*.deb)
   depends=$(dpkg-deb -f "$deb" Depends)
   # Dependencies are read from the libraries the binary links.
-  for lib in libsdl2-2.0-0 libmpg123-0 libpng16-16 libsdl2-ttf-2.0-0 libsqlite3-0 fonts-wqy-microhei; do
+  for lib in libsdl2-2.0-0 libmpg123-0 libpng16-16 libfreetype6 libsqlite3-0 fonts-wqy-microhei; do
     [[ "$depends" == *"$lib"* ]] || fail "the package does not depend on $lib: $depends"
   done
   [ "$(dpkg-deb -f "$deb" Package)" = sweetlink ] || fail "package name"

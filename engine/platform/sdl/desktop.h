@@ -1,6 +1,6 @@
 // The desktop platform on SDL2: a real window with its frame loop, drawing
 // through SDL_Renderer (also offscreen, for headless shots and benchmarks),
-// text with SDL2_ttf and fonts found through fontconfig, sound with libmpg123.
+// text with FreeType and fonts found through fontconfig, sound with libmpg123.
 #pragma once
 
 #include <array>

@@ -1,7 +1,11 @@
 #include "engine/platform/sdl/fonts.h"
 
-#include <SDL_ttf.h>
+#include <SDL.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
 
 #include <algorithm>
 #include <cstdio>
@@ -46,6 +50,103 @@ std::vector<std::string> splitLines(const std::string& utf8) {
     return lines;
 }
 
+Font::Font(FT_Face face) : face_(face) {
+    // Whole pixels, rounded up, from the face's design metrics at this size.
+    const FT_Fixed scale = face->size->metrics.y_scale;
+    auto ceilPx = [](FT_Long v) { return static_cast<int>((v + 63) >> 6); };
+    ascent_ = ceilPx(FT_MulFix(face->ascender, scale));
+    height_ = ceilPx(FT_MulFix(face->ascender - face->descender, scale));
+    lineSkip_ = ceilPx(FT_MulFix(face->height, scale));
+    if (!FT_IS_SCALABLE(face)) {
+        ascent_ = ceilPx(face->size->metrics.ascender);
+        height_ = ceilPx(face->size->metrics.ascender - face->size->metrics.descender);
+        lineSkip_ = ceilPx(face->size->metrics.height);
+    }
+    height_ = std::max(height_, 1);
+    lineSkip_ = std::max(lineSkip_, height_);
+}
+
+Font::~Font() {
+    FT_Done_Face(face_);
+}
+
+std::vector<Font::Glyph> Font::layout(const std::string& utf8line, int& left, int& right) {
+    std::vector<Glyph> glyphs;
+    left = 0, right = 0;
+    long pen = 0;
+    unsigned previous = 0;
+    for (FcChar32 c : codePoints(utf8line)) {
+        if (!printable(c)) continue;
+        const unsigned index = FT_Get_Char_Index(face_, c);
+        if (previous && index && FT_HAS_KERNING(face_)) {
+            FT_Vector k;
+            if (FT_Get_Kerning(face_, previous, index, FT_KERNING_DEFAULT, &k) == 0) pen += k.x;
+        }
+        if (FT_Load_Glyph(face_, index, FT_LOAD_NO_BITMAP) != 0) continue;
+        const FT_Glyph_Metrics& m = face_->glyph->metrics;
+        const long at = (pen + 32) & ~63L;
+        glyphs.push_back({index, at});
+        left = std::min(left, static_cast<int>((at + m.horiBearingX) >> 6));
+        right = std::max({right, static_cast<int>((at + m.horiBearingX + m.width + 63) >> 6),
+                          static_cast<int>((at + face_->glyph->advance.x + 63) >> 6)});
+        pen += face_->glyph->advance.x;
+        previous = index;
+    }
+    return glyphs;
+}
+
+int Font::width(const std::string& utf8line) {
+    int left, right;
+    layout(utf8line, left, right);
+    return right - left;
+}
+
+SDL_Surface* Font::render(const std::string& utf8line, int ring) {
+    int left, right;
+    const std::vector<Glyph> glyphs = layout(utf8line, left, right);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, right - left + 2 * ring), height_ + 2 * ring, 32,
+                                                    SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    SDL_FillRect(s, nullptr, 0x00FFFFFF);
+    FT_Stroker stroker = nullptr;
+    if (ring > 0) {
+        if (FT_Stroker_New(face_->glyph->library, &stroker) != 0) return s;
+        FT_Stroker_Set(stroker, static_cast<FT_Fixed>(ring) * 64, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND,
+                       0);
+    }
+    for (const Glyph& g : glyphs) {
+        if (FT_Load_Glyph(face_, g.index, FT_LOAD_NO_BITMAP) != 0) continue;
+        FT_Glyph glyph = nullptr;
+        if (FT_Get_Glyph(face_->glyph, &glyph) != 0) continue;
+        if (stroker && FT_Glyph_Stroke(&glyph, stroker, 1) != 0) {
+            FT_Done_Glyph(glyph);
+            continue;
+        }
+        if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+            const auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph);
+            const FT_Bitmap& b = bitmap->bitmap;
+            // Coverage joins by its maximum where glyphs overlap.
+            const int x0 = ring + static_cast<int>(g.pen >> 6) - left + bitmap->left;
+            const int y0 = ring + ascent_ - bitmap->top;
+            for (int r = 0; r < static_cast<int>(b.rows); ++r) {
+                const int y = y0 + r;
+                if (y < 0 || y >= s->h) continue;
+                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+                const unsigned char* src = b.buffer + r * std::abs(b.pitch);
+                for (int c = 0; c < static_cast<int>(b.width); ++c) {
+                    const int x = x0 + c;
+                    if (x < 0 || x >= s->w) continue;
+                    Uint32 a = b.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[c >> 3] >> (7 - (c & 7))) & 1) * 255 : src[c];
+                    if (a > (row[x] >> 24)) row[x] = (a << 24) | 0x00FFFFFF;
+                }
+            }
+        }
+        FT_Done_Glyph(glyph);
+    }
+    if (stroker) FT_Stroker_Done(stroker);
+    return s;
+}
+
 FontBook& FontBook::get() {
     static FontBook book;
     return book;
@@ -53,13 +154,12 @@ FontBook& FontBook::get() {
 
 FontBook::FontBook() {
     FcInit();
-    ttfReady_ = TTF_WasInit() > 0 || TTF_Init() == 0;
+    if (FT_Init_FreeType(&freetype_) != 0) freetype_ = nullptr;
 }
 
 FontBook::~FontBook() {
-    for (auto& [key, font] : open_)
-        if (font) TTF_CloseFont(font);
-    if (ttfReady_) TTF_Quit();
+    open_.clear();
+    if (freetype_) FT_Done_FreeType(freetype_);
     for (auto* faces : {&families_, &fallbacks_})
         for (auto& [key, face] : *faces)
             if (face.charset) FcCharSetDestroy(static_cast<FcCharSet*>(face.charset));
@@ -145,8 +245,8 @@ std::string FontBook::fileFor(const std::string& utf8, const std::string& family
     return face ? face->file : std::string();
 }
 
-TTF_Font* FontBook::fontFor(const std::string& utf8, const std::string& family, int pixelSize) {
-    if (!ttfReady_) return nullptr;
+Font* FontBook::fontFor(const std::string& utf8, const std::string& family, int pixelSize) {
+    if (!freetype_) return nullptr;
     const Face* face = faceFor(utf8, family);
     if (!face) {
         if (!warned_) std::fprintf(stderr, "sweetlink: no font found for \"%s\"; text is not drawn\n", family.c_str());
@@ -155,26 +255,30 @@ TTF_Font* FontBook::fontFor(const std::string& utf8, const std::string& family, 
     }
     pixelSize = std::max(1, pixelSize);
     auto key = std::make_tuple(face->file, face->index, pixelSize);
-    if (auto it = open_.find(key); it != open_.end()) return it->second;
-    TTF_Font* font = TTF_OpenFontIndex(face->file.c_str(), pixelSize, face->index);
-    if (!font && !warned_) {
-        std::fprintf(stderr, "sweetlink: cannot open font %s: %s\n", face->file.c_str(), TTF_GetError());
+    if (auto it = open_.find(key); it != open_.end()) return it->second.get();
+    FT_Face ft = nullptr;
+    FT_Error error = FT_New_Face(freetype_, face->file.c_str(), face->index, &ft);
+    if (error == 0) {
+        error = FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(pixelSize));
+        if (error != 0) FT_Done_Face(ft);
+    }
+    if (error != 0 && !warned_) {
+        std::fprintf(stderr, "sweetlink: cannot open font %s (FreeType error %d)\n", face->file.c_str(), error);
         warned_ = true;
     }
-    open_[key] = font;
-    return font;
+    auto& font = open_[key];
+    if (error == 0) font = std::make_unique<Font>(ft);
+    return font.get();
 }
 
 Size FontBook::measure(const std::string& utf8, const std::string& family, int pixelSize) {
-    TTF_Font* font = fontFor(utf8, family, pixelSize);
+    Font* font = fontFor(utf8, family, pixelSize);
     if (!font) return {0, 0};
     auto lines = splitLines(utf8);
     int widest = 0;
-    for (const auto& line : lines) {
-        int w = 0, h = 0;
-        if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
-    }
-    int height = TTF_FontHeight(font) + static_cast<int>(lines.size() - 1) * TTF_FontLineSkip(font);
+    for (const auto& line : lines)
+        if (!line.empty()) widest = std::max(widest, font->width(line));
+    int height = font->height() + static_cast<int>(lines.size() - 1) * font->lineSkip();
     return {static_cast<float>(widest), static_cast<float>(height)};
 }
 

@@ -1,7 +1,5 @@
 #include "engine/platform/sdl/sdl_renderer.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -486,11 +484,11 @@ void SdlRenderer::rasterise(const TextLabel& label, TextEntry& e) {
     const float scale = e.scale.scale();
     int px = std::max(1, static_cast<int>(std::lround(e.size * scale)));
     FontBook& book = FontBook::get();
-    TTF_Font* font = book.fontFor(e.text, e.font, px);
+    Font* font = book.fontFor(e.text, e.font, px);
     if (!font) return;
     // Lines are drawn one by one in white (the tint colours them), aligned
     // within the widest; with an outline, the same again with the font's
-    // outline set, on a canvas `ring` pixels larger on each side.
+    // outlines stroked, on a canvas `ring` pixels larger on each side.
     Size whole = book.measure(e.text, e.font, px);
     int w = std::max(1, static_cast<int>(whole.width)), h = std::max(1, static_cast<int>(whole.height));
     auto paint = [&](int ring) -> SDL_Texture* {
@@ -498,12 +496,11 @@ void SdlRenderer::rasterise(const TextLabel& label, TextEntry& e) {
             SDL_CreateRGBSurfaceWithFormat(0, w + 2 * ring, h + 2 * ring, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!canvas) return nullptr;
         SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
-        const int skip = TTF_FontLineSkip(font);
-        TTF_SetFontOutline(font, ring);
+        const int skip = font->lineSkip();
         int y = 0;
         for (const auto& line : splitLines(e.text)) {
             if (!line.empty()) {
-                if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), {255, 255, 255, 255})) {
+                if (SDL_Surface* s = font->render(line, ring)) {
                     // An outlined line is `ring` larger on every side.
                     const int inner = s->w - 2 * ring;
                     SDL_Rect at{0, y, s->w, s->h};
@@ -516,7 +513,6 @@ void SdlRenderer::rasterise(const TextLabel& label, TextEntry& e) {
             }
             y += skip;
         }
-        TTF_SetFontOutline(font, 0);
         SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, canvas);
         SDL_FreeSurface(canvas);
         if (t) {
