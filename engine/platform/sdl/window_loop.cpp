@@ -410,6 +410,11 @@ int runWindow(Application& app, const DesktopOptions& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The game reads no typed text, yet SDL opens an X input method for every
+    // window, and Xlib's own one parses the locale's table of compose
+    // sequences (0.6 MiB kept for good with a UTF-8 locale). An empty table
+    // costs nothing; keys still arrive. A table the player names is kept.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     WindowLoop loop(app, options);
     return loop.run();
 }
