@@ -178,7 +178,8 @@ SdlRenderer::Image SdlRenderer::upload(DecodedImage& d, std::string& error) {
     }
     if (!image.texture) error = SDL_GetError();
     image.opaque = d.opaque;
-    if (image.texture && !d.opaque) image.shown = shownOutline(d.pixels.get(), d.width, d.height, d.width * 4);
+    if (image.texture && !d.opaque && !software_)
+        image.shown = shownOutline(d.pixels.get(), d.width, d.height, d.width * 4);
     d.pixels.reset();
     return image;
 }
