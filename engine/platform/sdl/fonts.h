@@ -29,7 +29,7 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // From the top of the tallest glyph to the bottom of the lowest.
+    // The face's ascent and descent at this size, in whole pixels.
     int height() const { return height_; }
     // From one line's top to the next one's.
     int lineSkip() const { return lineSkip_; }
