@@ -70,7 +70,7 @@ Font::~Font() {
     FT_Done_Face(face_);
 }
 
-std::vector<Font::Glyph> Font::layout(const std::string& utf8line, int& left, int& right) {
+std::vector<Font::Glyph> Font::layout(const std::string& utf8line, int& left, int& right, bool keep) {
     std::vector<Glyph> glyphs;
     left = 0, right = 0;
     long pen = 0;
@@ -85,7 +85,9 @@ std::vector<Font::Glyph> Font::layout(const std::string& utf8line, int& left, in
         if (FT_Load_Glyph(face_, index, FT_LOAD_NO_BITMAP) != 0) continue;
         const FT_Glyph_Metrics& m = face_->glyph->metrics;
         const long at = (pen + 32) & ~63L;
-        glyphs.push_back({index, at});
+        FT_Glyph outline = nullptr;
+        if (keep && FT_Get_Glyph(face_->glyph, &outline) != 0) outline = nullptr;
+        glyphs.push_back({at, outline});
         left = std::min(left, static_cast<int>((at + m.horiBearingX) >> 6));
         right = std::max({right, static_cast<int>((at + m.horiBearingX + m.width + 63) >> 6),
                           static_cast<int>((at + face_->glyph->advance.x + 63) >> 6)});
@@ -97,32 +99,27 @@ std::vector<Font::Glyph> Font::layout(const std::string& utf8line, int& left, in
 
 int Font::width(const std::string& utf8line) {
     int left, right;
-    layout(utf8line, left, right);
+    layout(utf8line, left, right, false);
     return right - left;
 }
 
 SDL_Surface* Font::render(const std::string& utf8line, int ring) {
     int left, right;
-    const std::vector<Glyph> glyphs = layout(utf8line, left, right);
+    const std::vector<Glyph> glyphs = layout(utf8line, left, right, true);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, right - left + 2 * ring), height_ + 2 * ring, 32,
                                                     SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return nullptr;
-    SDL_FillRect(s, nullptr, 0x00FFFFFF);
     FT_Stroker stroker = nullptr;
-    if (ring > 0) {
-        if (FT_Stroker_New(face_->glyph->library, &stroker) != 0) return s;
+    if (s && ring > 0 && FT_Stroker_New(face_->glyph->library, &stroker) == 0)
         FT_Stroker_Set(stroker, static_cast<FT_Fixed>(ring) * 64, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND,
                        0);
-    }
+    if (s) SDL_FillRect(s, nullptr, 0x00FFFFFF);
     for (const Glyph& g : glyphs) {
-        if (FT_Load_Glyph(face_, g.index, FT_LOAD_NO_BITMAP) != 0) continue;
-        FT_Glyph glyph = nullptr;
-        if (FT_Get_Glyph(face_->glyph, &glyph) != 0) continue;
-        if (stroker && FT_Glyph_Stroke(&glyph, stroker, 1) != 0) {
-            FT_Done_Glyph(glyph);
-            continue;
-        }
-        if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+        FT_Glyph glyph = g.outline;
+        if (!glyph) continue;
+        // With a ring, stroked first (a glyph that cannot be stroked is left
+        // out); then turned into coverage. Each step frees what it replaces.
+        const bool drawn = s && (ring == 0 || (stroker && FT_Glyph_Stroke(&glyph, stroker, 1) == 0));
+        if (drawn && FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
             const auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph);
             const FT_Bitmap& b = bitmap->bitmap;
             // Coverage joins by its maximum where glyphs overlap.

@@ -15,6 +15,7 @@
 struct SDL_Surface;
 typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
+typedef struct FT_GlyphRec_* FT_Glyph;
 
 namespace engine::sdl {
 
@@ -44,10 +45,12 @@ public:
 
 private:
     struct Glyph {
-        unsigned index = 0;
-        long pen = 0;  // 26.6 pixels from the line's start
+        long pen = 0;                // 26.6 pixels from the line's start
+        FT_Glyph outline = nullptr;  // kept only when the line is drawn
     };
-    std::vector<Glyph> layout(const std::string& utf8line, int& left, int& right);
+    // Where each glyph goes, and the pixels the line spans across; with
+    // `keep`, each glyph's outline too (the caller frees them).
+    std::vector<Glyph> layout(const std::string& utf8line, int& left, int& right, bool keep);
 
     FT_Face face_;
     int ascent_ = 0, height_ = 0, lineSkip_ = 0;

@@ -333,10 +333,8 @@ void SdlRenderer::drawImage(const Texture& texture, const Rect& src, Size size, 
         auto times = [](Uint32 a, Uint8 b) { return static_cast<Uint8>((a * b + 127) / 255); };
         const SDL_Color shade{times((c >> 16) & 0xFF, t.r), times((c >> 8) & 0xFF, t.g), times(c & 0xFF, t.b),
                               times(c >> 24, t.a)};
-        if (shade.a == 0) return;
-        clearIfPending();
-        SDL_SetRenderDrawBlendMode(renderer_, blend == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-        drawQuad(nullptr, 0, 0, {}, size, toWorld, shade);
+        if (shade.a > 0)
+            fillColour(size, toWorld, shade, blend == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
         return;
     }
     if (!image.texture) return;
@@ -466,9 +464,13 @@ SDL_ScaleMode SdlRenderer::filterFor(Size size, const Affine& toWorld, float tex
 }
 
 void SdlRenderer::fillRect(Size size, const Affine& toWorld, Tint tint) {
+    fillColour(size, toWorld, colorOf(tint), SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::fillColour(Size size, const Affine& toWorld, SDL_Color color, SDL_BlendMode mode) {
     clearIfPending();
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    drawQuad(nullptr, 0, 0, {}, size, toWorld, colorOf(tint));
+    SDL_SetRenderDrawBlendMode(renderer_, mode);
+    drawQuad(nullptr, 0, 0, {}, size, toWorld, color);
 }
 
 void SdlRenderer::release(TextEntry& e) {

@@ -137,6 +137,8 @@ private:
     SDL_Texture* scratch();
     // Sets a texture's filtering when it changes, after drawing what was queued.
     void useScaleMode(SDL_Texture* texture, SDL_ScaleMode mode);
+    // The local rectangle (0,0)-(size) filled with a colour, blended so.
+    void fillColour(Size size, const Affine& toWorld, SDL_Color color, SDL_BlendMode mode);
     // Two triangles: the local rectangle (0,0)-(size) showing src of a
     // texture (pixels, origin top left); no texture fills with colour.
     void drawQuad(SDL_Texture* texture, int texW, int texH, const Rect& src, Size size, const Affine& toWorld,
