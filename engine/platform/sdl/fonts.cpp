@@ -51,16 +51,18 @@ std::vector<std::string> splitLines(const std::string& utf8) {
 }
 
 Font::Font(FT_Face face) : face_(face) {
-    // Whole pixels, rounded up, from the face's design metrics at this size.
-    const FT_Fixed scale = face->size->metrics.y_scale;
+    // Whole pixels, rounded up, from the face's design metrics scaled to this
+    // size (a bitmap face has only its size's own).
     auto ceilPx = [](FT_Long v) { return static_cast<int>((v + 63) >> 6); };
-    ascent_ = ceilPx(FT_MulFix(face->ascender, scale));
-    height_ = ceilPx(FT_MulFix(face->ascender - face->descender, scale));
-    lineSkip_ = ceilPx(FT_MulFix(face->height, scale));
-    if (!FT_IS_SCALABLE(face)) {
-        ascent_ = ceilPx(face->size->metrics.ascender);
-        height_ = ceilPx(face->size->metrics.ascender - face->size->metrics.descender);
-        lineSkip_ = ceilPx(face->size->metrics.height);
+    const FT_Size_Metrics& m = face->size->metrics;
+    if (FT_IS_SCALABLE(face)) {
+        ascent_ = ceilPx(FT_MulFix(face->ascender, m.y_scale));
+        height_ = ceilPx(FT_MulFix(face->ascender - face->descender, m.y_scale));
+        lineSkip_ = ceilPx(FT_MulFix(face->height, m.y_scale));
+    } else {
+        ascent_ = ceilPx(m.ascender);
+        height_ = ceilPx(m.ascender - m.descender);
+        lineSkip_ = ceilPx(m.height);
     }
     height_ = std::max(height_, 1);
     lineSkip_ = std::max(lineSkip_, height_);

@@ -107,7 +107,8 @@ Module.web = (function () {
   // larger on each side. Returns the canvas size.
   const raster = (texture, text, font, px, align, ring) => {
     const l = layout(text, font, px);
-    const w = Math.max(1, l.width) + 2 * ring, h = Math.max(1, l.height) + 2 * ring;
+    const inner = Math.max(1, l.width);
+    const w = inner + 2 * ring, h = Math.max(1, l.height) + 2 * ring;
     textCanvas.width = w;
     textCanvas.height = h;
     tc.clearRect(0, 0, w, h);
@@ -118,7 +119,7 @@ Module.web = (function () {
     tc.lineJoin = "round";
     tc.textBaseline = "alphabetic";
     tc.textAlign = align === 0 ? "left" : align === 2 ? "right" : "center";
-    const x = ring + (align === 0 ? 0 : align === 2 ? Math.max(1, l.width) : Math.max(1, l.width) / 2);
+    const x = ring + (align === 0 ? 0 : align === 2 ? inner : inner / 2);
     l.lines.forEach((line, i) => {
       const y = ring + l.ascent + i * l.lineHeight;
       if (ring > 0) tc.strokeText(line, x, y);
