@@ -119,7 +119,8 @@ SDL_Surface* Font::render(const std::string& utf8line, int ring) {
         FT_Glyph glyph = g.outline;
         if (!glyph) continue;
         // With a ring, stroked first (a glyph that cannot be stroked is left
-        // out); then turned into coverage. Each step frees what it replaces.
+        // out); then turned into 8-bit coverage (glyphs load as outlines,
+        // never as bitmaps). Each step frees what it replaces.
         const bool drawn = s && (ring == 0 || (stroker && FT_Glyph_Stroke(&glyph, stroker, 1) == 0));
         if (drawn && FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
             const auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph);
@@ -135,7 +136,7 @@ SDL_Surface* Font::render(const std::string& utf8line, int ring) {
                 for (int c = 0; c < static_cast<int>(b.width); ++c) {
                     const int x = x0 + c;
                     if (x < 0 || x >= s->w) continue;
-                    Uint32 a = b.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[c >> 3] >> (7 - (c & 7))) & 1) * 255 : src[c];
+                    const Uint32 a = src[c];
                     if (a > (row[x] >> 24)) row[x] = (a << 24) | 0x00FFFFFF;
                 }
             }
