@@ -35,36 +35,6 @@ std::vector<SoundCall> RecordingAudio::takeNew() {
     return out;
 }
 
-// ---- settings ----
-
-bool Settings::getBool(const std::string& key, bool fallback) {
-    auto v = read(key);
-    return v ? v->value != 0 : fallback;
-}
-
-int32_t Settings::getInt(const std::string& key, int32_t fallback) {
-    auto v = read(key);
-    return v ? v->value : fallback;
-}
-
-std::optional<SettingValue> MemorySettings::read(const std::string& key) {
-    auto it = std::lower_bound(values_.begin(), values_.end(), key, [](auto& p, auto& k) { return p.first < k; });
-    if (it != values_.end() && it->first == key) return it->second;
-    return std::nullopt;
-}
-
-void MemorySettings::write(const std::string& key, SettingValue value) {
-    auto it = std::lower_bound(values_.begin(), values_.end(), key, [](auto& p, auto& k) { return p.first < k; });
-    if (it != values_.end() && it->first == key)
-        it->second = value;
-    else
-        values_.insert(it, {key, value});
-}
-
-std::vector<std::pair<std::string, SettingValue>> MemorySettings::all() {
-    return values_;
-}
-
 // ---- text ----
 
 Size EstimatedTextMeasure::measure(const std::string& utf8, const std::string&, float size) {

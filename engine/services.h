@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/geometry.h"
+#include "engine/settings.h"
 
 namespace engine {
 
@@ -50,43 +51,6 @@ private:
     std::unique_ptr<Audio> inner_;
     std::vector<SoundCall> calls_;
     size_t taken_ = 0;
-};
-
-// ---- stored settings ---------------------------------------------------
-
-struct SettingValue {
-    enum Type { Bool, Int } type = Int;
-    int32_t value = 0;
-    bool operator==(const SettingValue&) const = default;
-};
-
-class Settings {
-public:
-    virtual ~Settings() = default;
-    virtual std::optional<SettingValue> read(const std::string& key) = 0;
-    virtual void write(const std::string& key, SettingValue value) = 0;
-    // Every stored key with its value, sorted by key.
-    virtual std::vector<std::pair<std::string, SettingValue>> all() = 0;
-    // Stores whatever earlier writes could not store yet (a store on disk);
-    // true when everything written is stored. The game calls it when it goes
-    // to the background.
-    virtual bool flush() { return true; }
-
-    bool has(const std::string& key) { return read(key).has_value(); }
-    bool getBool(const std::string& key, bool fallback = false);
-    int32_t getInt(const std::string& key, int32_t fallback = 0);
-    void setBool(const std::string& key, bool value) { write(key, {SettingValue::Bool, value ? 1 : 0}); }
-    void setInt(const std::string& key, int32_t value) { write(key, {SettingValue::Int, value}); }
-};
-
-class MemorySettings : public Settings {
-public:
-    std::optional<SettingValue> read(const std::string& key) override;
-    void write(const std::string& key, SettingValue value) override;
-    std::vector<std::pair<std::string, SettingValue>> all() override;
-
-private:
-    std::vector<std::pair<std::string, SettingValue>> values_;  // kept sorted
 };
 
 // ---- text measuring ----------------------------------------------------

@@ -47,10 +47,15 @@ bool Games::init() {
     ScreenInitialise();
 
     int L = level();
-    if (L == 1 && engine::settings().getInt(stored::kItemTutorialDone, 0) == 0) {
+    // A one-time gift opens only when its flag is known to be unset: a flag
+    // that cannot be read gives no second gift.
+    engine::SettingsChange flags(engine::settings());
+    const bool tutorialDue = L == 1 && flags.getInt(stored::kItemTutorialDone, 0) == 0 && !flags.failed();
+    const bool bigPackDue = L >= 2 && flags.getInt(stored::kBigPackGiven, 0) == 0 && !flags.failed();
+    if (tutorialDue) {
         if (tutorialOverlay_.attached()) tutorialOverlay_->removeFromParent();
         tutorialOverlay_ = addChild(DaoJuYinDao::create(), 120);
-    } else if (L >= 2 && engine::settings().getInt(stored::kBigPackGiven, 0) == 0) {
+    } else if (bigPackDue) {
         if (bigPackOverlay_.attached()) bigPackOverlay_->removeFromParent();
         bigPackOverlay_ = addChild(BigDaLiBao::create(), 120);
     } else {
@@ -367,10 +372,14 @@ void Games::endLevel() {
         return;
     }
     state->setOne(1);
-    engine::settings().setBool(guanKey(L + 1), true);
-    engine::settings().setInt(guanAKey(L), run_.stars());
+    // The next level, the stars and the highest level reached are one change:
+    // never a level opened without the stars of the one before.
+    engine::SettingsChange won(engine::settings());
+    won.setBool(guanKey(L + 1), true);
+    won.setInt(guanAKey(L), run_.stars());
+    won.raise(stored::kLevelNow, L + 1);
+    won.commit();
     showDialogOn(hud_.background, 500, false);
-    if (engine::settings().getInt(stored::kLevelNow, 1) < L + 1) engine::settings().setInt(stored::kLevelNow, L + 1);
 }
 
 // ---- layout -------------------------------------------------------------------
@@ -448,7 +457,7 @@ void Games::ScreenInitialise() {
         button->setPosition(slots[i].at);
         hud_.itemButtons[i] = hud_.hudMenu->addChild(std::move(button), 0, i + 1);
         engine::Size size = hud_.itemButtons[i]->contentSize();
-        auto count = numberLabel(engine::settings().getInt(slots[i].countKey, 0));
+        auto count = numberLabel(storedCount(slots[i].countKey));
         count->setAnchor(0, 0.5f);
         count->setPosition(0.85f * size.width, 0.18f * size.height);
         count->setScale(0.7f);
@@ -462,7 +471,7 @@ void Games::ScreenInitialise() {
     pack->setPosition(140, 680);
     hud_.hudMenu->addChild(std::move(pack), 0, 5);
 
-    auto crystals = numberLabel(engine::settings().getInt(stored::kCrystals, 0));
+    auto crystals = numberLabel(storedCount(stored::kCrystals));
     crystals->setAnchor(0.5f, 0.5f);
     crystals->setPosition(135, 680);
     crystals->setScale(0.7f);

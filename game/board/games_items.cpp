@@ -28,17 +28,20 @@ void Games::DaoJuBtn(engine::Button* sender) {
         case 1: {
             hud_.hintLabel->setVisible(false);
             run_.disarm();
-            if (engine::settings().getInt(stored::kItemCounts[kTime], 0) >= 1) {
-                run_.addTime();
-                subtractStoredInt(stored::kItemCounts[kTime], 1);
-                SetDaoJuShuMu();
-            } else if (engine::settings().getInt(stored::kCrystals, 0) >= kCosts[kTime]) {
-                run_.addTime();
-                subtractStoredInt(stored::kCrystals, kCosts[kTime]);
-                SetShuiJingShuMu();
-            } else {
+            engine::SettingsChange use(engine::settings());
+            if (countIn(use, stored::kItemCounts[kTime]) >= 1) {
+                addCount(use, stored::kItemCounts[kTime], -1);
+            } else if (countIn(use, stored::kCrystals) >= kCosts[kTime]) {
+                addCount(use, stored::kCrystals, -kCosts[kTime]);
+            } else if (!use.failed()) {
                 OpenLimitedPack();
+                break;
             }
+            // Nothing is spent, and no time given, on a count that could not be read.
+            if (!use.commit()) break;
+            run_.addTime();
+            SetDaoJuShuMu();
+            SetShuiJingShuMu();
             break;
         }
         case 2:
@@ -59,8 +62,10 @@ void Games::DaoJuBtn(engine::Button* sender) {
 }
 
 void Games::armItem(int slot, board::ArmedItem item, const char* hint) {
-    int crystals = engine::settings().getInt(stored::kCrystals, 0);
-    int count = engine::settings().getInt(stored::kItemCounts[slot], 0);
+    engine::SettingsChange look(engine::settings());
+    int crystals = countIn(look, stored::kCrystals);
+    int count = countIn(look, stored::kItemCounts[slot]);
+    if (look.failed()) return;  // neither armed nor offered a pack on a count that could not be read
     if (count > 0 || crystals >= kCosts[slot]) {
         if (run_.toggleArmed(item)) {
             hud_.hintLabel->setText(say(hint));
@@ -76,15 +81,15 @@ void Games::armItem(int slot, board::ArmedItem item, const char* hint) {
 }
 
 void Games::deductItem(int slot) {
-    int crystals = engine::settings().getInt(stored::kCrystals, 0);
-    int count = engine::settings().getInt(stored::kItemCounts[slot], 0);
-    if (count > 0) {
-        subtractStoredInt(stored::kItemCounts[slot], 1);
-        SetDaoJuShuMu();
-    } else if (crystals >= kCosts[slot]) {
-        subtractStoredInt(stored::kCrystals, kCosts[slot]);
-        SetShuiJingShuMu();
-    } else {
+    engine::SettingsChange pay(engine::settings());
+    int count = countIn(pay, stored::kItemCounts[slot]);
+    int crystals = countIn(pay, stored::kCrystals);
+    if (!pay.failed() && count > 0) {
+        addCount(pay, stored::kItemCounts[slot], -1);
+    } else if (!pay.failed() && crystals >= kCosts[slot]) {
+        addCount(pay, stored::kCrystals, -kCosts[slot]);
+    }
+    if (pay.ops().empty() || !pay.commit()) {
         // The item is no longer paid for: spend nothing and leave the board
         // as it was before the touch.
         run_.disarm();
@@ -93,6 +98,8 @@ void Games::deductItem(int slot) {
         model_.clearPath();
         return;
     }
+    SetDaoJuShuMu();
+    SetShuiJingShuMu();
     run_.disarm();
     hud_.hintLabel->setVisible(false);
     removeSprite();
@@ -111,7 +118,7 @@ void Games::DeductShiZi() {
 }
 
 void Games::SetShuiJingShuMu() {
-    if (hud_.crystalLabel) hud_.crystalLabel->setText(std::to_string(engine::settings().getInt(stored::kCrystals, 0)));
+    if (hud_.crystalLabel) hud_.crystalLabel->setText(std::to_string(storedCount(stored::kCrystals)));
 }
 
 void Games::showNotice(const std::string& text) {
@@ -136,7 +143,7 @@ void Games::showNotice(const std::string& text) {
 void Games::SetDaoJuShuMu() {
     for (int i = 0; i < 4; ++i)
         if (hud_.itemCountLabels[i])
-            hud_.itemCountLabels[i]->setText(std::to_string(engine::settings().getInt(stored::kItemCounts[i], 0)));
+            hud_.itemCountLabels[i]->setText(std::to_string(storedCount(stored::kItemCounts[i])));
 }
 
 void Games::OpenUpdateFun() {

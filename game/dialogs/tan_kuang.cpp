@@ -136,7 +136,7 @@ void TanKuang::FuncIn() {
     engine::Sprite* panel = addPanel("images/tankuang/xun.png");
 
     const int level = OnlyOne::firstOnlyOne()->getLevel();
-    const int stars = engine::settings().getInt(guanAKey(level), 0);
+    const int stars = storedStars(level);
     // Only a count of 0, 1 or 2 leaves stars grey; anything else shows all three.
     const bool someUnearned = stars >= 0 && stars <= 2;
     for (const IntroStar& s : kIntroStars) {
@@ -189,7 +189,7 @@ void TanKuang::FuncWin() {
     engine::Sprite* panel = addPanel("images/tankuang/win.png");
 
     const int level = OnlyOne::firstOnlyOne()->getLevel();
-    const int stars = engine::settings().getInt(guanAKey(level), 0);
+    const int stars = storedStars(level);
     for (const WinStar* s : winStars(stars)) {
         auto star = engine::Sprite::create(kStarImage);
         star->setAnchor(0.5f, 0.5f);

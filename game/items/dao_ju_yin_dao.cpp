@@ -34,6 +34,19 @@ bool DaoJuYinDao::init() {
     return true;
 }
 
+namespace {
+
+// The tutorial's flag and its gift of one of each item are one change of the
+// stored settings: a game stopped at any moment has both or neither.
+void giveTutorialGift() {
+    engine::SettingsChange gift(engine::settings());
+    gift.setInt(stored::kItemTutorialDone, 1);
+    for (const char* key : stored::kItemCounts) addCount(gift, key, 1);
+    gift.commit();
+}
+
+}  // namespace
+
 void DaoJuYinDao::ActivityReleaseShopLayer(engine::Button* sender) {
     if (!sender) return;
     auto* board = dynamic_cast<Games*>(parent());
@@ -44,10 +57,9 @@ void DaoJuYinDao::ActivityReleaseShopLayer(engine::Button* sender) {
             tutorialPages[2]->setVisible(false);
             break;
         case 2:
-            engine::settings().setInt(stored::kItemTutorialDone, 1);
+            giveTutorialGift();
             tutorialPages[2]->setVisible(true);
             tutorialPages[1]->setVisible(false);
-            for (const char* key : stored::kItemCounts) addStoredInt(key, 1);
             if (board) board->SetDaoJuShuMu();
             break;
         case 3:

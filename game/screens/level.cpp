@@ -136,7 +136,7 @@ void Level::buildPage(int page) {
             button->setPosition(fx, fy);
             pageMenu->addChild(std::move(button), 1, n);
 
-            const int stars = engine::settings().getInt(guanAKey(n));
+            const int stars = storedStars(n);
             auto number = numberLabel(n);
             number->setPosition(fx, fy + numberLift);
             number->setMaxWidth(kNumberMaxWidth);  // "100" stays inside its button

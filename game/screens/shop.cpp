@@ -23,12 +23,21 @@ constexpr Pack kShopPacks[5] = {
 constexpr Pack kLimitedPack = {100, 2, 2, 2, 2};
 constexpr Pack kBigGiftPack = {200, 5, 10, 5, 3};
 
+// A pack's contents join the action that grants it: crystals first, then
+// the items in the order of the item bar.
+void grant(engine::SettingsChange& action, const Pack& p) {
+    addCount(action, stored::kCrystals, p.crystals);
+    if (p.time) addCount(action, stored::kTimeItems, p.time);
+    if (p.bomb) addCount(action, stored::kBombItems, p.bomb);
+    if (p.sameColour) addCount(action, stored::kSameColourItems, p.sameColour);
+    if (p.cross) addCount(action, stored::kCrossItems, p.cross);
+}
+
+// A pack granted on its own, as one change of the stored settings.
 void grant(const Pack& p) {
-    addStoredInt(stored::kCrystals, p.crystals);
-    if (p.time) addStoredInt(stored::kTimeItems, p.time);
-    if (p.bomb) addStoredInt(stored::kBombItems, p.bomb);
-    if (p.sameColour) addStoredInt(stored::kSameColourItems, p.sameColour);
-    if (p.cross) addStoredInt(stored::kCrossItems, p.cross);
+    engine::SettingsChange action(engine::settings());
+    grant(action, p);
+    action.commit();
 }
 
 constexpr int kDimAlpha = 160;
@@ -197,8 +206,12 @@ void BigDaLiBao::update(float) {
 }
 
 void BigDaLiBao::GrantPack() {
-    engine::settings().setInt(stored::kBigPackGiven, 1);
-    grant(kBigGiftPack);
+    // The flag and the gift are one change: a game stopped at any moment has
+    // either both or neither.
+    engine::SettingsChange action(engine::settings());
+    action.setInt(stored::kBigPackGiven, 1);
+    grant(action, kBigGiftPack);
+    action.commit();
     refreshBoard(this, kBigGiftPack);
     ActivityReleaseShopLayer();
 }

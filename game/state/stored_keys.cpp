@@ -37,15 +37,18 @@ void followLoopSwitch() {
     }
 }
 
-void addStoredInt(const char* key, int32_t amount) {
-    auto& s = engine::settings();
-    int64_t v = static_cast<int64_t>(s.getInt(key, 0)) + amount;
-    s.setInt(key, static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)));
+int32_t storedCount(const char* key) {
+    return std::max(0, engine::settings().getInt(key, 0));
 }
 
-int32_t subtractStoredInt(const char* key, int32_t amount) {
-    auto& s = engine::settings();
-    int64_t v = std::max<int64_t>(0, static_cast<int64_t>(s.getInt(key, 0)) - amount);
-    s.setInt(key, static_cast<int32_t>(v));
-    return static_cast<int32_t>(v);
+int32_t countIn(engine::SettingsChange& action, const char* key) {
+    return std::max(0, action.getInt(key, 0));
+}
+
+void addCount(engine::SettingsChange& action, const char* key, int32_t amount) {
+    action.add(key, amount, 0);
+}
+
+int32_t storedStars(int level) {
+    return std::clamp(engine::settings().getInt(guanAKey(level), 0), 0, 3);
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/settings.h"
+
 // The keys under which the game stores its state. Stored files rely on
 // these strings: they never change.
 namespace stored {
@@ -42,7 +44,11 @@ void setSoundSwitch(SoundSwitch which, bool on);
 // The background loop plays or stops as its stored switch says.
 void followLoopSwitch();
 
-// read (absent = 0), add, store.
-void addStoredInt(const char* key, int32_t amount);
-// read (absent = 0), subtract, clamp at 0, store; returns the stored value.
-int32_t subtractStoredInt(const char* key, int32_t amount);
+// Crystals and item counts are never below 0 for the game, whatever the file
+// holds: a count is read as at least 0, and a change of it keeps it there.
+int32_t storedCount(const char* key);
+int32_t countIn(engine::SettingsChange& action, const char* key);
+// Adds to a count inside the store (negative to spend), kept at 0 or more.
+void addCount(engine::SettingsChange& action, const char* key, int32_t amount);
+// Stars of the latest win of level n, 0 to 3.
+int32_t storedStars(int level);

@@ -497,8 +497,9 @@ TEST(IntroPanel, UnearnedStarsAreGrey) {
         int stored;
         bool middleGrey, leftGrey, rightGrey;
     };
+    // A count outside 0 to 3 (left by another program) is the nearest one.
     const Case cases[] = {{0, true, true, true},    {1, true, false, true},   {2, false, false, true},
-                          {3, false, false, false}, {7, false, false, false}, {-1, false, false, false}};
+                          {3, false, false, false}, {7, false, false, false}, {-1, true, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         GameHarness h(veteran());
@@ -572,7 +573,9 @@ TEST(WinPanel, StarsOfTheStoredCountFadeInAndLandOneAfterTheOther) {
         int stored;
         std::vector<Star> made;  // in creation order
     };
-    const Case cases[] = {{1, {left}}, {2, {middle, left}}, {3, {middle, left, right}}, {0, {}}, {4, {}}};
+    // A count outside 0 to 3 (left by another program) is the nearest one.
+    const Case cases[] = {{1, {left}}, {2, {middle, left}},        {3, {middle, left, right}},
+                          {0, {}},     {4, {middle, left, right}}, {-3, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         GameHarness h(bareScene());

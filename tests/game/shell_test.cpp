@@ -25,15 +25,28 @@ TEST(PlayState, OneInstanceStartingAtZero) {
     OnlyOne::resetForNewRun();
 }
 
-TEST(StoredKeys, CountersClampAtZeroAndNeverOverflow) {
+TEST(StoredKeys, CountsStayAtZeroOrMoreAndNeverOverflow) {
     engine::HeadlessRuntime rt;
-    EXPECT_EQ(subtractStoredInt("RMB", 20), 0);
+    auto change = [](const char* key, int32_t amount) {
+        engine::SettingsChange c(engine::settings());
+        addCount(c, key, amount);
+        c.commit();
+        return storedCount(key);
+    };
+    EXPECT_EQ(change("RMB", -20), 0);
     EXPECT_EQ(rt.settings().getInt("RMB", -1), 0);
-    addStoredInt("RMB", 39);
-    EXPECT_EQ(subtractStoredInt("RMB", 40), 0);
+    change("RMB", 39);
+    EXPECT_EQ(change("RMB", -40), 0);
     rt.settings().setInt("ZhaDan", INT32_MAX);
-    addStoredInt("ZhaDan", 10);
-    EXPECT_EQ(rt.settings().getInt("ZhaDan"), INT32_MAX);
+    EXPECT_EQ(change("ZhaDan", 10), INT32_MAX);
+    // A negative count in the file (another program's) is 0 to the game, and a gift adds to 0.
+    rt.settings().setInt("TongSe", -7);
+    EXPECT_EQ(storedCount("TongSe"), 0);
+    EXPECT_EQ(change("TongSe", 5), 5);
+    for (auto [stored, shown] : {std::pair{-2, 0}, {0, 0}, {2, 2}, {3, 3}, {9, 3}}) {
+        rt.settings().setInt("guanA4", stored);
+        EXPECT_EQ(storedStars(4), shown) << stored;
+    }
     EXPECT_EQ(guanKey(7), "guan7");
     EXPECT_EQ(guanAKey(101), "guanA101");
 }

@@ -127,3 +127,45 @@ test("window.sweetlink.run: a bad line fails at once and runs nothing of its tex
   assert.ok(d.time - t0 >= 0.5, "the wait did not last its game time: " + (d.time - t0));
   await context.close();
 });
+
+// A store that fills up in the middle of the big gift pack (its flag and five
+// counts): the next start finds the whole gift or none of it, and what the
+// visit kept is stored whole once there is room again.
+test("a gift that does not fit is stored whole or not at all, and whole once there is room", async () => {
+  const context = await phoneContext(browser, phones.small);
+  await context.addInitScript(() => {
+    const real = Storage.prototype.setItem;
+    window.storeRoom = Infinity;  // game keys the store takes before it is full
+    Storage.prototype.setItem = function (k, v) {
+      if (String(k).startsWith("sweetlink:") && window.storeRoom-- <= 0) throw new DOMException("quota exceeded", "QuotaExceededError");
+      return real.call(this, k, v);
+    };
+  });
+  const before = { BigActivity: 0, RMB: 1000, ZhaDan: 50 }, after = { BigActivity: 1, RMB: 1200, ZhaDan: 60 };
+  const page = await context.newPage();
+  const cases = [
+    { room: 0, roomAgain: false, next: before },  // nothing fitted, and the visit ends
+    { room: 0, roomAgain: true, next: after },    // nothing fitted, then the game went to the background with room
+    { room: 2, roomAgain: false, next: after },   // the full store cut the change in its middle
+  ];
+  for (const c of cases) {
+    await openGame(page, url);
+    await run(page, "set-int RMB 1000\nset-int ZhaDan 50\nset-int BigActivity 0\nset-int ShiJian 0\nwait 0\n");
+    await page.evaluate((room) => { window.storeRoom = room; }, c.room);
+    await run(page, "play-level 2\nwait 0.5\n");
+    let d = await dump(page);
+    assert.equal(d.settings.RMB, 1200, "the visit shows the gift");
+    if (c.roomAgain) {
+      await page.evaluate(() => { window.storeRoom = Infinity; });
+      await run(page, "background\nforeground\n");
+    }
+    await page.reload();
+    await page.waitForFunction(() => window.sweetlink && window.sweetlink.dump && document.getElementById("loader").classList.contains("done"));
+    d = await dump(page);
+    const seen = { BigActivity: d.settings.BigActivity, RMB: d.settings.RMB, ZhaDan: d.settings.ZhaDan };
+    assert.deepEqual(seen, c.next, JSON.stringify(c));
+    assert.equal(d.settings.ShiJian, c.next === after ? 5 : 0);
+    assert.equal(await page.evaluate(() => localStorage.getItem("sweetlink:~journal")), null, "the journal was left");
+  }
+  await context.close();
+});

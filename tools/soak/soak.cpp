@@ -338,19 +338,25 @@ private:
 // The stored settings as the soak compares them.
 using State = std::map<std::string, engine::SettingValue>;
 
-// Passes every write to the real store and tells the watching parent, in
-// lines no longer than a pipe writes at once: "W TYPE VALUE KEY" before a
-// write, "A" once everything written so far is in the file.
+// Passes every action to the real store and tells the watching parent, in
+// lines no longer than a pipe writes at once, before the action is stored:
+// "O KIND TYPE VALUE AMOUNT LOW HIGH KEY" for each of its changes and "E" at
+// its end; then "A" once everything so far is in the file.
 class ReportingSettings : public engine::Settings {
 public:
     ReportingSettings(std::shared_ptr<engine::SqliteSettings> inner, int fd) : inner_(std::move(inner)), fd_(fd) {}
-    std::optional<engine::SettingValue> read(const std::string& key) override { return inner_->read(key); }
+    engine::SettingRead lookup(const std::string& key) override { return inner_->lookup(key); }
     std::vector<std::pair<std::string, engine::SettingValue>> all() override { return inner_->all(); }
-    void write(const std::string& key, engine::SettingValue value) override {
-        char head[64];
-        std::snprintf(head, sizeof head, "W %d %d ", value.type == engine::SettingValue::Bool ? 0 : 1, value.value);
-        send(head + key.substr(0, 200) + "\n");
-        inner_->write(key, value);
+    void apply(const std::vector<engine::SettingOp>& ops) override {
+        for (auto& op : ops) {
+            char head[160];
+            std::snprintf(head, sizeof head, "O %d %d %d %lld %d %d ", static_cast<int>(op.kind),
+                          op.value.type == engine::SettingValue::Bool ? 0 : 1, op.value.value,
+                          static_cast<long long>(op.amount), op.low, op.high);
+            send(head + op.key.substr(0, 200) + "\n");
+        }
+        send("E\n");
+        inner_->apply(ops);
         if (inner_->unsavedCount() == 0) send("A\n");
     }
     bool flush() override {
@@ -415,8 +421,11 @@ int runRestarts(uint64_t seed, engine::Size window, int kills, const std::string
             _exit(rc);
         }
         close(fds[1]);
-        // The states the child went through since its last acknowledgement.
+        // The states the child went through since its last acknowledgement,
+        // one after each whole action.
         std::vector<State> states{base};
+        State inAction;
+        bool actionOpen = false;
         std::string pending;
         auto take = [&](const std::string& text) {
             pending += text;
@@ -427,14 +436,26 @@ int runRestarts(uint64_t seed, engine::Size window, int kills, const std::string
                 if (line == "A") {
                     states.erase(states.begin(), states.end() - 1);
                     ++acknowledged;
-                } else if (line.rfind("W ", 0) == 0) {
-                    int type = 0, value = 0, used = 0;
-                    if (std::sscanf(line.c_str(), "W %d %d %n", &type, &value, &used) < 2) continue;
-                    State next = states.back();
-                    next[line.substr(static_cast<size_t>(used))] = {
-                        type == 0 ? engine::SettingValue::Bool : engine::SettingValue::Int, value};
-                    states.push_back(std::move(next));
+                } else if (line == "E") {
+                    if (actionOpen) states.push_back(inAction);
+                    actionOpen = false;
                     ++intents;
+                } else if (line.rfind("O ", 0) == 0) {
+                    engine::SettingOp op;
+                    int kind = 0, type = 0, value = 0, low = 0, high = 0, used = 0;
+                    long long amount = 0;
+                    if (std::sscanf(line.c_str(), "O %d %d %d %lld %d %d %n", &kind, &type, &value, &amount, &low,
+                                    &high, &used) < 6)
+                        continue;
+                    if (!actionOpen) inAction = states.back();
+                    actionOpen = true;
+                    op.kind = static_cast<engine::SettingOp::Kind>(kind);
+                    op.key = line.substr(static_cast<size_t>(used));
+                    op.value = {type == 0 ? engine::SettingValue::Bool : engine::SettingValue::Int, value};
+                    op.amount = amount, op.low = low, op.high = high;
+                    auto it = inAction.find(op.key);
+                    inAction[op.key] =
+                        engine::applySettingOp(it == inAction.end() ? std::nullopt : std::optional(it->second), op);
                 }
             }
         };
@@ -518,7 +539,7 @@ int runRestarts(uint64_t seed, engine::Size window, int kills, const std::string
         }
     }
     std::printf(
-        "soak restarts seed %llu: %d kills, %ld writes, %ld acknowledgements, %ld rounds with the lock held, clean\n",
+        "soak restarts seed %llu: %d kills, %ld actions, %ld acknowledgements, %ld rounds with the lock held, clean\n",
         static_cast<unsigned long long>(seed), kills, intents, acknowledged, locked);
     return 0;
 }

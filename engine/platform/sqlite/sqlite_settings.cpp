@@ -54,11 +54,32 @@ static_assert(SqliteSettings::kSchemaVersion == 1);
 // has its unique index.
 const char* const kExpectedColumns = "key TEXT 1,type INTEGER 0,value INTEGER 0";
 
-const char* const kReadSql = "SELECT type, value FROM settings WHERE key = ?1";
+// A row holds a value only when its type is known and its value is an
+// integer; anything else (left by another program, or a table without our
+// checks) reads as absent, and the next change of the key replaces it.
+#define SWEETLINK_GOOD_ROW "type IN (0, 1) AND typeof(value) = 'integer'"
+// The stored integer of a row being updated, within 32 bits; a bad row counts as absent (0).
+#define SWEETLINK_OLD_VALUE \
+    "(CASE WHEN " SWEETLINK_GOOD_ROW " THEN max(-2147483648, min(2147483647, value)) ELSE NULL END)"
+
+const char* const kReadSql = "SELECT type, value FROM settings WHERE key = ?1 AND " SWEETLINK_GOOD_ROW;
 const char* const kWriteSql =
     "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3) "
     "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value";
-const char* const kAllSql = "SELECT key, type, value FROM settings ORDER BY key";
+// An increment inside the store: max(old, low) + amount within [low, high],
+// absent counting as 0 (the same rule as applySettingOp).
+const char* const kAddSql =
+    "INSERT INTO settings (key, type, value) VALUES (?1, 1, max(?3, min(?4, max(0, ?3) + ?2))) "
+    "ON CONFLICT (key) DO UPDATE SET type = 1, "
+    "value = max(?3, min(?4, max(coalesce(" SWEETLINK_OLD_VALUE ", 0), ?3) + ?2))";
+// The stored integer, or the least value when that is more (absent: the least value).
+const char* const kRaiseSql =
+    "INSERT INTO settings (key, type, value) VALUES (?1, 1, ?2) "
+    "ON CONFLICT (key) DO UPDATE SET type = 1, value = max(?2, coalesce(" SWEETLINK_OLD_VALUE ", ?2))";
+const char* const kAllSql = "SELECT key, type, value FROM settings WHERE " SWEETLINK_GOOD_ROW " ORDER BY key";
+// Rows that break the table's checks: only another program can have put them there.
+const char* const kBadRowsSql =
+    "DELETE FROM settings WHERE NOT (" SWEETLINK_GOOD_ROW " AND value BETWEEN -2147483648 AND 2147483647)";
 
 void printLine(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -122,7 +143,9 @@ struct Probe {
         Good,      // our schema, usable
         Missing,   // no file at the path
         Bad,       // damaged, empty or another schema: to be moved aside
-        Unusable,  // could not be read for another reason (permissions, locks, I/O)
+        Repair,    // sound, but some rows break the table's checks: those keys go back to their defaults
+        Locked,    // another program keeps the file locked
+        Unusable,  // could not be read for another reason (permissions, I/O)
     } verdict = Unusable;
     std::string label;   // for Bad: the word put into the moved-aside name
     std::string reason;  // for the diagnostic line
@@ -137,10 +160,36 @@ Probe bad(const char* label, std::string reason) {
     return p;
 }
 
-Probe unusable(std::string reason) {
+Probe unusable(int rc, std::string reason) {
     Probe p;
+    int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) p.verdict = Probe::Locked;
     p.reason = std::move(reason);
     return p;
+}
+
+// Every row of a one-column query, as text.
+int queryLines(sqlite3* db, const char* sql, std::vector<std::string>& out) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    out.clear();
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        auto* text = sqlite3_column_text(st, 0);
+        out.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// quick_check's report on rows that break a CHECK or NOT NULL of the settings
+// table: the file is sound, only those values are not.
+bool onlyBadRows(const std::vector<std::string>& lines) {
+    if (lines.empty()) return false;
+    for (auto& l : lines)
+        if (l.rfind("CHECK constraint failed in settings", 0) != 0 && l.rfind("NULL value in settings.", 0) != 0)
+            return false;
+    return true;
 }
 
 // Opens `name` (a path, or a file: URI when `flags` has SQLITE_OPEN_URI) and
@@ -160,17 +209,19 @@ Probe probe(const std::string& name, int flags, const std::string& path) {
             p.verdict = Probe::Missing;
             return p;
         }
-        return unusable(errorText(db.get(), rc));
+        return unusable(rc, errorText(db.get(), rc));
     }
     sqlite3_extended_result_codes(db.get(), 1);
     // Starting up is no frame: another process's commit may be waited for.
     sqlite3_busy_timeout(db.get(), kFinalBusyTimeoutMs);
 
-    std::string check;
-    rc = queryText(db.get(), "PRAGMA quick_check", check);
+    std::vector<std::string> check;
+    rc = queryLines(db.get(), "PRAGMA quick_check", check);
     if (isDamage(rc)) return bad("corrupt", "is damaged or not a database (" + errorText(db.get(), rc) + ")");
-    if (rc != SQLITE_OK) return unusable(errorText(db.get(), rc));
-    if (check != "ok") return bad("corrupt", "is damaged (" + check + ")");
+    if (rc != SQLITE_OK) return unusable(rc, errorText(db.get(), rc));
+    bool badRows = onlyBadRows(check);
+    if (!badRows && check != std::vector<std::string>{"ok"})
+        return bad("corrupt", "is damaged (" + (check.empty() ? std::string("no answer") : check.front()) + ")");
 
     std::string appId, version, objects, kind, columns;
     for (auto [sql, out] :
@@ -182,7 +233,7 @@ Probe probe(const std::string& name, int flags, const std::string& path) {
                     &columns}}) {
         rc = queryText(db.get(), sql, *out);
         if (isDamage(rc)) return bad("corrupt", "is damaged (" + errorText(db.get(), rc) + ")");
-        if (rc != SQLITE_OK) return unusable(errorText(db.get(), rc));
+        if (rc != SQLITE_OK) return unusable(rc, errorText(db.get(), rc));
     }
     if (appId == "0" && version == "0" && objects == "0") return bad("empty", "holds no settings (empty file)");
     if (appId != std::to_string(kApplicationId))
@@ -192,14 +243,14 @@ Probe probe(const std::string& name, int flags, const std::string& path) {
                                          std::to_string(SqliteSettings::kSchemaVersion));
     if (kind != "table" || columns != kExpectedColumns) return bad("unknown-schema", "has an unknown settings table");
     // The last word on the shape: every statement the game uses must prepare.
-    for (const char* sql : {kReadSql, kWriteSql, kAllSql}) {
+    for (const char* sql : {kReadSql, kWriteSql, kAddSql, kRaiseSql, kAllSql, kBadRowsSql}) {
         sqlite3_stmt* st = nullptr;
         rc = sqlite3_prepare_v2(db.get(), sql, -1, &st, nullptr);
         sqlite3_finalize(st);
         if (isDamage(rc)) return bad("corrupt", "is damaged (" + errorText(db.get(), rc) + ")");
         if ((rc & 0xff) == SQLITE_ERROR)
             return bad("unknown-schema", "has a settings table the game cannot use (" + errorText(db.get(), rc) + ")");
-        if (rc != SQLITE_OK) return unusable(errorText(db.get(), rc));
+        if (rc != SQLITE_OK) return unusable(rc, errorText(db.get(), rc));
     }
 
     if (!sqlite3_db_readonly(db.get(), "main")) {
@@ -212,7 +263,7 @@ Probe probe(const std::string& name, int flags, const std::string& path) {
     // committed write survives a power cut, not only a crash of the game.
     sqlite3_exec(db.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     Probe p;
-    p.verdict = Probe::Good;
+    p.verdict = badRows ? Probe::Repair : Probe::Good;
     p.db = std::move(db);
     return p;
 }
@@ -379,8 +430,42 @@ void removeLeftovers(const std::string& path) {
 
 SettingValue valueOf(sqlite3_stmt* st, int typeColumn) {
     int type = sqlite3_column_int(st, typeColumn);
-    auto value = static_cast<int32_t>(sqlite3_column_int64(st, typeColumn + 1));
-    return {type == kStoredBool ? SettingValue::Bool : SettingValue::Int, value};
+    // A table made without our checks may hold more than 32 bits: the nearest value, never a wrapped one.
+    int64_t value = std::clamp<int64_t>(sqlite3_column_int64(st, typeColumn + 1), INT32_MIN, INT32_MAX);
+    return {type == kStoredBool ? SettingValue::Bool : SettingValue::Int, static_cast<int32_t>(value)};
+}
+
+// A side file SQLite opens beside the database: opening a FIFO there would
+// wait for ever, and deleting a device is not ours to do.
+std::string specialSideFile(const std::string& path) {
+    for (const char* side : {"-journal", "-wal", "-shm"}) {
+        std::string p = path + side;
+        struct stat st {};
+        if (lstat(p.c_str(), &st) != 0) continue;
+        struct stat target {};
+        if (S_ISREG(st.st_mode) || (S_ISLNK(st.st_mode) && stat(p.c_str(), &target) == 0 && S_ISREG(target.st_mode)))
+            continue;
+        return p + " is " + fileKindName(st.st_mode);
+    }
+    return "";
+}
+
+// The write-ahead log beside the file holds commits not yet in it: a reader
+// that ignores it (immutable=1) would see an older state.
+bool logHoldsCommits(const std::string& path) {
+    struct stat st {};
+    return stat((path + "-wal").c_str(), &st) == 0 && st.st_size > 0;
+}
+
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const FileId&) const = default;
+};
+std::optional<FileId> fileIdOf(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
 }
 
 }  // namespace
@@ -419,6 +504,63 @@ bool makeUserDirectories(const std::string& dir, std::string* error) {
     return true;
 }
 
+namespace {
+
+// Keeps the file as it was beside itself, then sets the keys whose rows break
+// the table's checks back to their defaults (removes them); the other values
+// stay. Returns the line to report, empty when it could not be done.
+std::string repairBadRows(sqlite3* db, const std::string& path) {
+    std::vector<std::string> keys;
+    queryLines(db,
+               "SELECT quote(key) FROM settings WHERE NOT (" SWEETLINK_GOOD_ROW
+               " AND value BETWEEN -2147483648 AND 2147483647) ORDER BY key",
+               keys);
+    std::string base = path + ".before-repair-" + timeStamp();
+    std::string copy;
+    for (int n = 1; n < 1000 && copy.empty(); ++n) {
+        std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
+        int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return "";
+        }
+        close(fd);
+        copy = candidate;
+    }
+    if (copy.empty()) return "";
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(copy.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    Db out(raw);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* b = sqlite3_backup_init(out.get(), "main", db, "main");
+        rc = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(out.get());
+        if (b) sqlite3_backup_finish(b);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(out.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    out.reset();
+    if (rc != SQLITE_OK) {
+        unlink(copy.c_str());
+        unlink((copy + "-journal").c_str());
+        return "";
+    }
+    syncDirectory(parentOf(path));
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return "";
+    if (sqlite3_exec(db, kBadRowsSql, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return "";
+    }
+    std::string list;
+    for (size_t i = 0; i < keys.size() && i < 8; ++i) list += (i ? ", " : "") + keys[i];
+    if (keys.size() > 8) list += ", ...";
+    return "settings file " + path + " held " + std::to_string(keys.size()) + " value" + (keys.size() == 1 ? "" : "s") +
+           " the game cannot use (" + list +
+           "); set them to their defaults, kept the others, and kept the file as it " + "was in " + copy;
+}
+
+}  // namespace
+
 std::shared_ptr<SqliteSettings> SqliteSettings::open(const std::string& path, Reporter report) {
     if (!report) report = printLine;
     const std::string memoryOnly = "; settings are kept in memory for this run only";
@@ -434,13 +576,26 @@ std::shared_ptr<SqliteSettings> SqliteSettings::open(const std::string& path, Re
         report("sweetlink: settings path " + path + " is " + what + ", not a file" + memoryOnly);
         return inMemoryStore(report);
     }
+    if (std::string side = specialSideFile(path); !side.empty()) {
+        report("sweetlink: " + side + ", not a file, beside the settings" + memoryOnly);
+        return inMemoryStore(report);
+    }
     removeLeftovers(path);
-    // A few rounds: a bad file is moved aside, then a fresh one is made, then opened.
+    // A few rounds: a bad file is moved aside (or its bad rows repaired), then a fresh one is made, then opened.
     for (int round = 0; round < 4; ++round) {
         Probe p = probe(path, SQLITE_OPEN_READWRITE, path);
         switch (p.verdict) {
             case Probe::Good:
                 return std::shared_ptr<SqliteSettings>(new SqliteSettings(p.db.release(), path, report));
+            case Probe::Repair: {
+                std::string line = repairBadRows(p.db.get(), path);
+                if (line.empty()) {
+                    // Not repaired (no room for the copy, a lock): the bad rows read as absent meanwhile.
+                    return std::shared_ptr<SqliteSettings>(new SqliteSettings(p.db.release(), path, report));
+                }
+                report("sweetlink: " + line);
+                continue;
+            }
             case Probe::Missing:
                 if (!createFresh(path, error)) {
                     report("sweetlink: settings " + error + memoryOnly);
@@ -460,10 +615,18 @@ std::shared_ptr<SqliteSettings> SqliteSettings::open(const std::string& path, Re
                        " and started with defaults");
                 continue;
             }
+            case Probe::Locked:
+                report("sweetlink: settings file " + path + " is locked by another program (" + p.reason + ")" +
+                       memoryOnly);
+                return inMemoryStore(report);
             case Probe::Unusable: {
-                // Perhaps only writing is denied: read what is there without locks.
-                Probe ro = probe(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, path);
-                if (ro.verdict == Probe::Good)
+                // Perhaps only writing is denied: read what is there. A plain
+                // read-only open sees the log's commits; reading without locks
+                // (immutable) is right only when no log holds any.
+                Probe ro = probe(path, SQLITE_OPEN_READONLY, path);
+                if ((ro.verdict != Probe::Good && ro.verdict != Probe::Repair) && !logHoldsCommits(path))
+                    ro = probe(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, path);
+                if (ro.verdict == Probe::Good || ro.verdict == Probe::Repair)
                     return std::shared_ptr<SqliteSettings>(new SqliteSettings(ro.db.release(), path, report));
                 report("sweetlink: cannot open settings file " + path + " (" + p.reason + ")" + memoryOnly);
                 return inMemoryStore(report);
@@ -484,6 +647,12 @@ std::shared_ptr<SqliteSettings> SqliteSettings::inMemoryStore(Reporter report) {
 SqliteSettings::SqliteSettings(sqlite3* db, std::string path, Reporter report)
     : db_(db), path_(std::move(path)), report_(std::move(report)) {
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    prepareStatements();
+    if (!path_.empty())
+        if (auto id = fileIdOf(path_)) fileDev_ = id->dev, fileIno_ = id->ino;
+}
+
+void SqliteSettings::prepareStatements() {
     // The file passed the probe, which prepared these same statements; a
     // statement that still fails to prepare leaves its calls failing, never crashing.
     auto prepare = [this](const char* sql) {
@@ -496,15 +665,23 @@ SqliteSettings::SqliteSettings(sqlite3* db, std::string path, Reporter report)
     };
     readStmt_ = prepare(kReadSql);
     writeStmt_ = prepare(kWriteSql);
+    addStmt_ = prepare(kAddSql);
+    raiseStmt_ = prepare(kRaiseSql);
     allStmt_ = prepare(kAllSql);
+}
+
+void SqliteSettings::closeDatabase() {
+    for (sqlite3_stmt** st : {&readStmt_, &writeStmt_, &addStmt_, &raiseStmt_, &allStmt_}) {
+        sqlite3_finalize(*st);
+        *st = nullptr;
+    }
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
 }
 
 SqliteSettings::~SqliteSettings() {
     finish();
-    sqlite3_finalize(readStmt_);
-    sqlite3_finalize(writeStmt_);
-    sqlite3_finalize(allStmt_);
-    sqlite3_close_v2(db_);
+    closeDatabase();
 }
 
 void SqliteSettings::reportOnce(bool& reported, const std::string& line) {
@@ -513,53 +690,128 @@ void SqliteSettings::reportOnce(bool& reported, const std::string& line) {
     report_(line);
 }
 
-std::optional<SettingValue> SqliteSettings::read(const std::string& key) {
-    if (auto it = unsaved_.find(key); it != unsaved_.end()) return it->second;
+SettingRead SqliteSettings::storedValue(const std::string& key) {
     StatementReset reset{readStmt_};
     int rc = SQLITE_MISUSE;
     if (readStmt_) {
         sqlite3_bind_text(readStmt_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         rc = sqlite3_step(readStmt_);
     }
-    if (rc == SQLITE_ROW) return valueOf(readStmt_, 0);
-    if (rc != SQLITE_DONE)
-        reportOnce(readFailureReported_, "sweetlink: cannot read setting \"" + key + "\" from " + path_ + " (" +
-                                             errorText(db_, rc) + "); defaults are used where reads fail");
-    return std::nullopt;
+    if (rc == SQLITE_ROW) return {valueOf(readStmt_, 0)};
+    if (rc == SQLITE_DONE) return {};
+    reportOnce(readFailureReported_, "sweetlink: cannot read setting \"" + key + "\" from " + path_ + " (" +
+                                         errorText(db_, rc) + "); what needs it is not done until it can be read");
+    SettingRead failed;
+    failed.failed = true;
+    return failed;
 }
 
-void SqliteSettings::write(const std::string& key, SettingValue value) {
-    // The value joins those not yet stored, and all of them go in together:
-    // the file only ever holds a state the game really had.
-    unsaved_[key] = value;
+SettingRead SqliteSettings::lookup(const std::string& key) {
+    // The changes not yet in the file apply over what the file holds; after a
+    // Set among them the file's value does not matter.
+    auto set = std::find_if(pending_.rbegin(), pending_.rend(),
+                            [&](const SettingOp& op) { return op.key == key && op.kind == SettingOp::Set; });
+    SettingRead r;
+    auto from = pending_.begin();
+    if (set != pending_.rend()) {
+        r.value = set->value;
+        from = set.base();
+    } else {
+        r = storedValue(key);
+        if (r.failed) return r;
+    }
+    for (auto it = from; it != pending_.end(); ++it)
+        if (it->key == key) r.value = applySettingOp(r.value, *it);
+    return r;
+}
+
+void SqliteSettings::apply(const std::vector<SettingOp>& ops) {
+    // The action joins the changes not yet stored, and all of them go in
+    // together: the file only ever holds a state the game really had.
+    pending_.insert(pending_.end(), ops.begin(), ops.end());
     finished_ = false;
     flush();
 }
 
+int SqliteSettings::storeOp(const SettingOp& op) {
+    sqlite3_stmt* st = op.kind == SettingOp::Set ? writeStmt_ : op.kind == SettingOp::Add ? addStmt_ : raiseStmt_;
+    if (!st) return SQLITE_MISUSE;
+    StatementReset reset{st};
+    sqlite3_bind_text(st, 1, op.key.data(), static_cast<int>(op.key.size()), SQLITE_STATIC);
+    switch (op.kind) {
+        case SettingOp::Set:
+            sqlite3_bind_int(st, 2, op.value.type == SettingValue::Bool ? kStoredBool : kStoredInt);
+            sqlite3_bind_int64(st, 3, op.value.value);
+            break;
+        case SettingOp::Add:
+            sqlite3_bind_int64(st, 2, op.amount);
+            sqlite3_bind_int64(st, 3, op.low);
+            sqlite3_bind_int64(st, 4, op.high);
+            break;
+        case SettingOp::Raise:
+            sqlite3_bind_int64(st, 2, std::clamp<int64_t>(op.amount, INT32_MIN, INT32_MAX));
+            break;
+    }
+    int rc = sqlite3_step(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 int SqliteSettings::store() {
-    if (!writeStmt_) return SQLITE_MISUSE;
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
-    for (auto& [key, value] : unsaved_) {
-        StatementReset reset{writeStmt_};
-        sqlite3_bind_text(writeStmt_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int(writeStmt_, 2, value.type == SettingValue::Bool ? kStoredBool : kStoredInt);
-        sqlite3_bind_int64(writeStmt_, 3, value.value);
-        rc = sqlite3_step(writeStmt_);
-        if (rc != SQLITE_DONE) break;
-        rc = SQLITE_OK;
-    }
+    for (const auto& op : pending_)
+        if ((rc = storeOp(op)) != SQLITE_OK) break;
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     // A failed transaction is rolled back whole: what was stored stays as it was.
     if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return rc;
 }
 
+void SqliteSettings::followFile() {
+    if (path_.empty() || sqlite3_db_readonly(db_, "main") == 1) return;
+    auto id = fileIdOf(path_);
+    if (id && id->dev == fileDev_ && id->ino == fileIno_) return;
+    if (id) {
+        // Another file was put in its place: that one is the settings now.
+        Probe p = probe(path_, SQLITE_OPEN_READWRITE, path_);
+        if (p.verdict != Probe::Good) return;
+        reportOnce(fileChangeReported_, "sweetlink: settings file " + path_ +
+                                            " was replaced while the game ran; the game's changes go into the new one");
+        closeDatabase();
+        db_ = p.db.release();
+    } else {
+        // Removed: what the old file held (still readable through this
+        // connection) goes into a new file, and the changes after it.
+        auto values = storedValues();
+        std::string error;
+        if (!createFresh(path_, error)) {
+            reportOnce(fileChangeReported_, "sweetlink: settings file " + path_ +
+                                                " was removed while the game ran and cannot be made again (" + error +
+                                                "); the game keeps its settings and tries again with the next change");
+            return;
+        }
+        Probe p = probe(path_, SQLITE_OPEN_READWRITE, path_);
+        if (p.verdict != Probe::Good) return;
+        reportOnce(fileChangeReported_,
+                   "sweetlink: settings file " + path_ +
+                       " was removed while the game ran; wrote a new one with the game's settings");
+        std::vector<SettingOp> restore;
+        for (auto& [key, value] : values) restore.push_back({SettingOp::Set, key, value});
+        pending_.insert(pending_.begin(), restore.begin(), restore.end());
+        closeDatabase();
+        db_ = p.db.release();
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    prepareStatements();
+    if (auto now = fileIdOf(path_)) fileDev_ = now->dev, fileIno_ = now->ino;
+}
+
 bool SqliteSettings::flush() {
-    if (unsaved_.empty()) return true;
+    if (pending_.empty()) return true;
+    followFile();
     int rc = store();
     if (rc == SQLITE_OK) {
-        unsaved_.clear();
+        pending_.clear();
         return true;
     }
     // Another game process holding the lock is no fault: the values go in
@@ -572,32 +824,41 @@ bool SqliteSettings::flush() {
 }
 
 std::vector<std::string> SqliteSettings::finish() {
-    if (!unsaved_.empty() && !finished_) {
+    if (!pending_.empty() && !finished_) {
         finished_ = true;  // closing the store after this does not wait again
         sqlite3_busy_timeout(db_, kFinalBusyTimeoutMs);
         flush();
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     }
     std::vector<std::string> keys;
-    for (auto& [key, value] : unsaved_) keys.push_back(key);
+    for (auto& op : pending_)
+        if (std::find(keys.begin(), keys.end(), op.key) == keys.end()) keys.push_back(op.key);
+    std::sort(keys.begin(), keys.end());
     return keys;
 }
 
-std::vector<std::pair<std::string, SettingValue>> SqliteSettings::all() {
-    std::map<std::string, SettingValue> merged;
-    if (allStmt_) {
-        StatementReset reset{allStmt_};
-        int rc;
-        while ((rc = sqlite3_step(allStmt_)) == SQLITE_ROW) {
-            auto* key = reinterpret_cast<const char*>(sqlite3_column_text(allStmt_, 0));
-            int length = sqlite3_column_bytes(allStmt_, 0);
-            merged[std::string(key ? key : "", static_cast<size_t>(length))] = valueOf(allStmt_, 1);
-        }
-        if (rc != SQLITE_DONE)
-            reportOnce(readFailureReported_, "sweetlink: cannot read settings from " + path_ + " (" +
-                                                 errorText(db_, rc) + "); defaults are used where reads fail");
+std::map<std::string, SettingValue> SqliteSettings::storedValues() {
+    std::map<std::string, SettingValue> values;
+    if (!allStmt_) return values;
+    StatementReset reset{allStmt_};
+    int rc;
+    while ((rc = sqlite3_step(allStmt_)) == SQLITE_ROW) {
+        auto* key = reinterpret_cast<const char*>(sqlite3_column_text(allStmt_, 0));
+        int length = sqlite3_column_bytes(allStmt_, 0);
+        values[std::string(key ? key : "", static_cast<size_t>(length))] = valueOf(allStmt_, 1);
     }
-    for (auto& [key, value] : unsaved_) merged[key] = value;
+    if (rc != SQLITE_DONE)
+        reportOnce(readFailureReported_, "sweetlink: cannot read settings from " + path_ + " (" + errorText(db_, rc) +
+                                             "); what needs them is not done until they can be read");
+    return values;
+}
+
+std::vector<std::pair<std::string, SettingValue>> SqliteSettings::all() {
+    std::map<std::string, SettingValue> merged = storedValues();
+    for (auto& op : pending_) {
+        auto it = merged.find(op.key);
+        merged[op.key] = applySettingOp(it == merged.end() ? std::nullopt : std::optional(it->second), op);
+    }
     return {merged.begin(), merged.end()};
 }
 

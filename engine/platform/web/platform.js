@@ -137,12 +137,18 @@ Module.web = (function () {
   };
 
   // ---- stored settings -------------------------------------------------------
-  // localStorage under "sweetlink:KEY" as "bool:true" or "int:42". A store
-  // that is refused or full keeps the value in memory for this visit and says
-  // so once; what it already holds is never removed.
+  // localStorage under "sweetlink:KEY" as "bool:true" or "int:42". One player
+  // action (a pack with its flag, a level's end) is stored whole or not at
+  // all: its values go first, in one setItem, into a journal
+  // ("sweetlink:~journal"), then into their keys, and the journal is removed;
+  // a journal found at the start (the page closed in between) is finished
+  // then. A store that is refused or full keeps what it could not store in
+  // memory for this visit, says so once, and stores all of it with the next
+  // change or flush that fits; what it already holds is never removed.
   web.settings = (function () {
     const prefix = "sweetlink:";
-    const unsaved = new Map();
+    const journalKey = prefix + "~journal";
+    const unsaved = new Map();  // key -> {type, value}, in the order changed
     let warned = false;
     const warn = (what, err) => {
       if (warned) return;
@@ -165,29 +171,88 @@ Module.web = (function () {
       return Number.isInteger(n) && n >= -2147483648 && n <= 2147483647 ? { type: "int", value: n } : null;
     };
     const format = (type, value) => (type === "bool" ? "bool:" + (value ? "true" : "false") : "int:" + value);
+    // Copies a journal's values into their keys, then drops it. Throws when the store refuses.
+    const finishJournal = (s, entries) => {
+      for (const e of entries) s.setItem(prefix + e.key, format(e.type, e.value));
+      s.removeItem(journalKey);
+    };
+    // Stores every unsaved value as one change; false when the store refused.
+    const storeUnsaved = () => {
+      if (unsaved.size === 0) return true;
+      const s = store();
+      const entries = [...unsaved].map(([key, v]) => ({ key, type: v.type, value: v.value }));
+      try {
+        if (!s) throw new Error("no localStorage");
+        // A journal still unfinished (its keys did not fit) stays part of the new one.
+        const left = readJournal(s).filter((e) => !unsaved.has(e.key));
+        s.setItem(journalKey, JSON.stringify(left.concat(entries)));
+        entries.unshift(...left);
+      } catch (err) {
+        warn("cannot write", err);
+        return false;
+      }
+      // From here the change is stored: the journal finishes it, now or at the next start.
+      unsaved.clear();
+      try {
+        finishJournal(s, entries);
+      } catch (err) {
+        warn("cannot write", err);
+      }
+      return true;
+    };
+    // The journal's good entries; [] when there is none.
+    const readJournal = (s) => {
+      const text = s.getItem(journalKey);
+      if (text === null) return [];
+      let entries = null;
+      try {
+        entries = JSON.parse(text);
+      } catch (err) { /* not ours */ }
+      if (!Array.isArray(entries)) return [];
+      return entries.filter((e) => e && typeof e.key === "string" && parse(format(e.type, e.value)));
+    };
+    // A journal left by a visit that ended in the middle of a change.
+    const recover = () => {
+      const s = store();
+      if (!s) return;
+      try {
+        if (s.getItem(journalKey) !== null) finishJournal(s, readJournal(s));
+      } catch (err) {
+        warn("cannot finish the last change", err);
+      }
+    };
+    // The value a journal not yet finished gives a key, or undefined.
+    const journalValue = (s, key) => {
+      const e = readJournal(s).filter((e) => e.key === key).pop();
+      return e ? parse(format(e.type, e.value)) : undefined;
+    };
+    recover();
     return {
       read(key) {
         if (unsaved.has(key)) return unsaved.get(key);
         const s = store();
         if (!s) return null;
         try {
-          return parse(s.getItem(prefix + key));
+          const j = journalValue(s, key);
+          return j !== undefined ? j : parse(s.getItem(prefix + key));
         } catch (err) {
           warn("cannot read", err);
           return null;
         }
       },
-      write(key, type, value) {
-        const v = { type, value: type === "bool" ? (value ? 1 : 0) : value | 0 };
-        const s = store();
-        try {
-          if (!s) throw new Error("no localStorage");
-          s.setItem(prefix + key, format(v.type, v.value));
-          unsaved.delete(key);
-        } catch (err) {
-          unsaved.set(key, v);
-          warn("cannot write", err);
+      // One change: [{key, type, value}, ...] stored together.
+      writeAll(entries) {
+        for (const e of entries) {
+          unsaved.delete(e.key);  // keeps the order of the last change
+          unsaved.set(e.key, { type: e.type, value: e.type === "bool" ? (e.value ? 1 : 0) : e.value | 0 });
         }
+        return storeUnsaved();
+      },
+      write(key, type, value) {
+        return this.writeAll([{ key, type, value }]);
+      },
+      flush() {
+        return storeUnsaved();
       },
       all() {
         const out = new Map();
@@ -196,10 +261,11 @@ Module.web = (function () {
           try {
             for (let i = 0; i < s.length; ++i) {
               const k = s.key(i);
-              if (!k || !k.startsWith(prefix)) continue;
+              if (!k || !k.startsWith(prefix) || k === journalKey) continue;
               const v = parse(s.getItem(k));
               if (v) out.set(k.slice(prefix.length), v);
             }
+            readJournal(s).forEach((e) => out.set(e.key, parse(format(e.type, e.value))));
           } catch (err) {
             warn("cannot read", err);
           }

@@ -16,9 +16,16 @@ EM_JS(int, sl_js_setting_read, (const char* key, int* type, int* value), {
     HEAP32[value >> 2] = v.value;
     return 1;
 });
-EM_JS(void, sl_js_setting_write, (const char* key, int type, int value), {
-    Module.web.settings.write(UTF8ToString(key), type === 0 ? "bool" : "int", value);
+// One action's values are staged, then stored together.
+EM_JS(void, sl_js_setting_stage, (const char* key, int type, int value), {
+    (Module.web.staged = Module.web.staged || []).push({key: UTF8ToString(key), type: type === 0 ? "bool" : "int", value});
 });
+EM_JS(void, sl_js_setting_commit, (), {
+    const entries = Module.web.staged || [];
+    Module.web.staged = [];
+    Module.web.settings.writeAll(entries);
+});
+EM_JS(int, sl_js_setting_flush, (), { return Module.web.settings.flush() ? 1 : 0; });
 // Every key as "key\ttype\tvalue\n" lines, in memory the caller frees.
 EM_JS(char*, sl_js_setting_all, (), {
     const text = Module.web.settings.all().map(e => e.key + "\t" + (e.type === "bool" ? 0 : 1) + "\t" + e.value + "\n").join("");
@@ -43,15 +50,30 @@ namespace {
 
 class LocalStorageSettings : public Settings {
 public:
-    std::optional<SettingValue> read(const std::string& key) override {
+    SettingRead lookup(const std::string& key) override {
         int type = 0, value = 0;
-        if (!sl_js_setting_read(key.c_str(), &type, &value)) return std::nullopt;
-        return SettingValue{type == 0 ? SettingValue::Bool : SettingValue::Int, value};
+        if (!sl_js_setting_read(key.c_str(), &type, &value)) return {};
+        return {SettingValue{type == 0 ? SettingValue::Bool : SettingValue::Int, value}};
     }
-    void write(const std::string& key, SettingValue value) override {
-        sl_js_setting_write(key.c_str(), value.type == SettingValue::Bool ? 0 : 1,
-                            value.type == SettingValue::Bool ? (value.value != 0) : value.value);
+    // The action's new values, each from the value before it (the store's,
+    // or an earlier change of this action), go to the page in one piece.
+    void apply(const std::vector<SettingOp>& ops) override {
+        std::vector<std::pair<std::string, SettingValue>> values;
+        for (const auto& op : ops) {
+            auto it = std::find_if(values.begin(), values.end(), [&](auto& v) { return v.first == op.key; });
+            std::optional<SettingValue> old = it != values.end() ? std::optional(it->second) : lookup(op.key).value;
+            SettingValue now = applySettingOp(old, op);
+            if (it != values.end())
+                it->second = now;
+            else
+                values.emplace_back(op.key, now);
+        }
+        for (auto& [key, v] : values)
+            sl_js_setting_stage(key.c_str(), v.type == SettingValue::Bool ? 0 : 1,
+                                v.type == SettingValue::Bool ? (v.value != 0) : v.value);
+        sl_js_setting_commit();
     }
+    bool flush() override { return sl_js_setting_flush() != 0; }
     std::vector<std::pair<std::string, SettingValue>> all() override {
         char* text = sl_js_setting_all();
         std::vector<std::pair<std::string, SettingValue>> out;
