@@ -1,17 +1,22 @@
 // sweetlink: the game in a window, or a scripted session headless.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "engine/headless.h"
@@ -71,20 +76,83 @@ int fail(const std::string& message, int status = 2) {
     return status;
 }
 
-// Reads script lines from a file at once, or from standard input as they come.
+// Set by SIGHUP, SIGTERM or SIGINT in a headless run: the session ends as
+// its script's end would, storing what is not stored yet.
+volatile sig_atomic_t endRequested = 0;
+void requestEnd(int) {
+    endRequested = 1;
+}
+// Thrown between frames once an end is asked for; caught in runHeadless.
+struct EndRequested {};
+
+// Reads script lines from a file, or from standard input as they come. A
+// line never grows without end (a script of /dev/zero), and a file that
+// cannot be read is an error, not an empty script.
 class ScriptSource {
 public:
-    explicit ScriptSource(const std::string& path) : stdin_(path == "-") {
-        if (!stdin_) file_.open(path);
+    static constexpr size_t kLongestLine = 1 << 20;
+
+    explicit ScriptSource(const std::string& path) : path_(path), stdin_(path == "-") {
+        fd_ = stdin_ ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     }
-    bool ok() const { return stdin_ || file_.is_open(); }
+    ~ScriptSource() {
+        if (!stdin_ && fd_ >= 0) close(fd_);
+    }
+    ScriptSource(const ScriptSource&) = delete;
+    ScriptSource& operator=(const ScriptSource&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
     bool interactive() const { return stdin_; }
-    // Next line; false at the end.
-    bool next(std::string& line) { return static_cast<bool>(std::getline(stdin_ ? std::cin : file_, line)); }
+    // The next line; false at the end, or when reading failed (error() says
+    // how). A line holding a NUL byte ends at it: the runner refuses it.
+    bool next(std::string& line) {
+        for (;;) {
+            size_t end = buffer_.find_first_of(std::string_view("\n\0", 2), start_);
+            if (end != std::string::npos) {
+                line.assign(buffer_, start_, end - start_ + (buffer_[end] == '\0' ? 1 : 0));
+                start_ = end + 1;
+                return true;
+            }
+            if (buffer_.size() - start_ > kLongestLine) {
+                error_ = "the line is longer than " + std::to_string(kLongestLine >> 20) + " MiB";
+                return false;
+            }
+            if (atEnd_) {
+                if (start_ >= buffer_.size()) return false;
+                line.assign(buffer_, start_, std::string::npos);
+                start_ = buffer_.size();
+                return true;
+            }
+            buffer_.erase(0, start_);
+            start_ = 0;
+            char chunk[65536];
+            ssize_t n = ::read(fd_, chunk, sizeof chunk);
+            if (n > 0) {
+                buffer_.append(chunk, static_cast<size_t>(n));
+            } else if (n == 0) {
+                atEnd_ = true;
+            } else if (errno == EINTR) {
+                if (endRequested) return false;
+            } else {
+                error_ = "cannot read script " + (stdin_ ? std::string("from standard input") : path_) + ": " +
+                         std::strerror(errno);
+                return false;
+            }
+        }
+    }
+    // Why next() stopped early; empty at a plain end. lineError(): it is
+    // about the line being read, to be told as a script error at its number.
+    const std::string& error() const { return error_; }
+    bool lineError() const { return error_.rfind("the line", 0) == 0; }
 
 private:
+    std::string path_;
     bool stdin_;
-    std::ifstream file_;
+    int fd_ = -1;
+    std::string buffer_;
+    size_t start_ = 0;
+    bool atEnd_ = false;
+    std::string error_;
 };
 
 int runHeadless(const CommandLine& cl, const std::shared_ptr<engine::Settings>& settings) {
@@ -108,9 +176,13 @@ int runHeadless(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
     };
     host.background = [&] { rt.background(); };
     host.foreground = [&] { rt.foreground(); };
-    std::function<void()> frame = [&] { rt.frame(); };
+    std::function<void()> frame = [&] {
+        if (endRequested) throw EndRequested{};
+        rt.frame();
+    };
     if (stats)
         frame = [&] {
+            if (endRequested) throw EndRequested{};
             auto t0 = std::chrono::steady_clock::now();
             rt.frame();
             auto t1 = std::chrono::steady_clock::now();
@@ -128,11 +200,23 @@ int runHeadless(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
     bool going = true;
     // Each command runs as soon as its line is read, from a file as from
     // standard input: a script's length costs no memory.
-    while (going && source.next(line)) {
-        if (auto e = script.addLine(line, ++number)) return fail(*e);
-        going = script.run(frame, false, error);
+    // SIGHUP (the terminal went away), SIGTERM and SIGINT end the session as
+    // its end would: what is not stored yet is stored before the game goes.
+    struct sigaction end {};
+    end.sa_handler = requestEnd;  // no SA_RESTART: a read of standard input returns at once
+    for (int sig : {SIGHUP, SIGTERM, SIGINT}) sigaction(sig, &end, nullptr);
+    try {
+        while (going && !endRequested && source.next(line)) {
+            if (auto e = script.addLine(line, ++number)) return fail(*e);
+            going = script.run(frame, false, error);
+        }
+    } catch (const EndRequested&) {
+        return 0;
     }
     if (!error.empty()) return fail(error);
+    if (!source.error().empty())
+        return fail(source.lineError() ? "script:" + std::to_string(number + 1) + ": " + source.error()
+                                       : source.error());
     if (stats && !stats->writeJson(cl.stats)) return fail("cannot write " + cl.stats, 1);
     return 0;
 }
@@ -172,7 +256,14 @@ int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
     engine::sdl::DesktopOptions opts;
     opts.window = cl.window;
     opts.statsFile = cl.stats;
-    opts.afterFirstFrame = [sound] { sound->open(); };
+    opts.afterFirstFrame = [sound] {
+        sound->open();
+        // SDL turns SIGTERM and SIGINT into a quit, which saves; the terminal
+        // going away (SIGHUP) ends the game the same way.
+        struct sigaction term {};
+        if (sigaction(SIGTERM, nullptr, &term) == 0 && term.sa_handler != SIG_DFL && term.sa_handler != SIG_IGN)
+            sigaction(SIGHUP, &term, nullptr);
+    };
 
     // A script plays in real time: one step per frame of the window's loop.
     std::unique_ptr<Script> script;
@@ -185,6 +276,7 @@ int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
         std::condition_variable room;
         std::deque<std::string> lines;
         bool done = false;
+        std::string readError, lineError;  // why reading stopped early, if it did
     };
     constexpr size_t kInboxLines = 256;
     auto inbox = std::make_shared<Inbox>();
@@ -205,13 +297,15 @@ int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
         script = std::make_unique<Script>(host);
         if (source->interactive()) {
             std::thread([inbox] {
+                ScriptSource in("-");
                 std::string line;
-                while (std::getline(std::cin, line)) {
+                while (in.next(line)) {
                     std::unique_lock<std::mutex> lock(inbox->mutex);
                     inbox->room.wait(lock, [&] { return inbox->lines.size() < kInboxLines; });
                     inbox->lines.push_back(std::move(line));
                 }
                 std::lock_guard<std::mutex> lock(inbox->mutex);
+                (in.lineError() ? inbox->lineError : inbox->readError) = in.error();
                 inbox->done = true;
             }).detach();
         }
@@ -221,6 +315,7 @@ int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
             if (!source->interactive()) {
                 if (inbox->done) return false;
                 if (source->next(line)) return true;
+                (source->lineError() ? inbox->lineError : inbox->readError) = source->error();
                 inbox->done = true;
                 return false;
             }
@@ -237,6 +332,18 @@ int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
                 while (script->empty() && nextLine(line)) {
                     if (auto e = script->addLine(line, ++number)) {
                         error = *e;
+                        status = 2;
+                        return false;
+                    }
+                }
+                if (script->empty()) {
+                    // A script that cannot be read to its end fails, once what was read has run.
+                    std::lock_guard<std::mutex> lock(inbox->mutex);
+                    if (inbox->done && inbox->lines.empty() &&
+                        (!inbox->readError.empty() || !inbox->lineError.empty())) {
+                        error = inbox->lineError.empty()
+                                    ? inbox->readError
+                                    : "script:" + std::to_string(number + 1) + ": " + inbox->lineError;
                         status = 2;
                         return false;
                     }
@@ -266,6 +373,9 @@ int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file grown past the process's size limit fails the write, which the
+    // settings report and keep, instead of ending the game with no word.
+    signal(SIGXFSZ, SIG_IGN);
     std::string error;
     auto cl = parseCommandLine(argc, argv, error);
     if (!cl) return fail(error);

@@ -2,7 +2,9 @@
 // statuses, one-line errors, what lands in files and in the settings.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,29 +41,37 @@ protected:
         fs::remove_all(dir, ignored);
     }
 
-    // Runs the game with these arguments; standard input reads `input`.
-    Result run(std::vector<std::string> args, const std::string& input = "") {
-        fs::path in = dir / ".stdin", out = dir / ".stdout", err = dir / ".stderr";
+    // Starts the game with these arguments; standard input reads `input`,
+    // and `inChild` runs in the new process just before the game does.
+    pid_t start(std::vector<std::string> args, const std::string& input = "", const std::string& name = "",
+                const std::function<void()>& inChild = {}) {
+        fs::path in = dir / (".stdin" + name), out = dir / (".stdout" + name), err = dir / (".stderr" + name);
         fixture::writeFile(in, input);
         pid_t pid = fork();
         if (pid == 0) {
             int fi = open(in.c_str(), O_RDONLY), fo = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
                 fe = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(fi, 0), dup2(fo, 1), dup2(fe, 2);
+            if (inChild) inChild();
             std::vector<char*> argv{const_cast<char*>(SWEETLINK_BINARY)};
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
             execv(SWEETLINK_BINARY, argv.data());
             _exit(127);
         }
+        return pid;
+    }
+    Result finish(pid_t pid, const std::string& name = "") {
         Result r;
         int status = 0;
         waitpid(pid, &status, 0);
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = fixture::readFile(out);
-        r.err = fixture::readFile(err);
+        r.out = fixture::readFile(dir / (".stdout" + name));
+        r.err = fixture::readFile(dir / (".stderr" + name));
         return r;
     }
+    // Runs the game with these arguments; standard input reads `input`.
+    Result run(std::vector<std::string> args, const std::string& input = "") { return finish(start(args, input)); }
     // A headless session on the test's settings file playing `script` from a file.
     Result play(const std::string& script, std::vector<std::string> more = {}) {
         fs::path file = dir / "session.script";
@@ -226,6 +236,137 @@ TEST_F(Binary, ExtremeLevelsAndClocksAreRefusedInOneLine) {
     JsonValue d = JsonValue::parse(fixture::readFile(dir / "top.json"));
     EXPECT_EQ(d["scene"].s, "Games");
     EXPECT_EQ(d["board"]["goalScore"].integer(), 500 + 400 * 10000);
+}
+
+// ---- stored progress, whatever happens around the game ------------------
+
+// The first node of a dump's tree that matches.
+const JsonValue* findNode(const JsonValue& node, const std::function<bool(const JsonValue&)>& pred) {
+    if (pred(node)) return &node;
+    if (node.has("children"))
+        for (auto& c : node["children"].a)
+            if (auto* f = findNode(c, pred)) return f;
+    return nullptr;
+}
+std::string centreOf(const JsonValue& node) {
+    auto& w = node["world"];
+    return std::to_string((w[0].num() + w[2].num()) / 2) + " " + std::to_string((w[1].num() + w[3].num()) / 2);
+}
+
+TEST_F(Binary, TwoGamesBuyingPacksAtOnceAddUpToEveryPurchase) {
+    // Where the map's shop button and the shop's first pack are, from the game itself.
+    std::string where = (dir / "where.json").string();
+    Result r = play("wait 1\ntap 240 330\nwait 1.5\ndump " + where + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    JsonValue map = JsonValue::parse(fixture::readFile(where));
+    ASSERT_EQ(map["scene"].s, "Level");
+    auto* shopButton = findNode(
+        map["tree"], [](const JsonValue& n) { return n.has("image") && n["image"].s == "images/Shop/ShangCheng.png"; });
+    ASSERT_TRUE(shopButton);
+    r = play("wait 1\ntap 240 330\nwait 1.5\ntap " + centreOf(*shopButton) + "\nwait 0.5\ndump " + where + "\n");
+    JsonValue shop = JsonValue::parse(fixture::readFile(where));
+    auto* shopNode =
+        findNode(shop["tree"], [](const JsonValue& n) { return n.has("class") && n["class"].s == "Shop"; });
+    ASSERT_TRUE(shopNode);
+    auto* pack =
+        findNode(*shopNode, [](const JsonValue& n) { return n["type"].s == "button" && n["tag"].integer() == 1; });
+    ASSERT_TRUE(pack);
+
+    // Two games on one settings file, each buying the first pack (200
+    // crystals, 5, 10, 5 and 3 items) again and again.
+    constexpr int kBuys = 150;
+    std::string script = "wait 1\ntap 240 330\nwait 1.5\n";
+    for (int i = 0; i < kBuys; ++i)
+        script += "tap " + centreOf(*shopButton) + "\nwait 0.1\ntap " + centreOf(*pack) + "\nwait 0.1\n";
+    fixture::writeFile(dir / "buy.script", script);
+    std::vector<std::string> args{"--headless", "--settings", settings, "--script", (dir / "buy.script").string()};
+    pid_t a = start(args, "", "a"), b = start(args, "", "b");
+    Result ra = finish(a, "a"), rb = finish(b, "b");
+    EXPECT_EQ(ra.status, 0) << ra.err;
+    EXPECT_EQ(rb.status, 0) << rb.err;
+    r = play("dump " + where + "\n");
+    auto stored = JsonValue::parse(fixture::readFile(where))["settings"];
+    EXPECT_EQ(stored["RMB"].integer(), 2 * kBuys * 200);
+    EXPECT_EQ(stored["ShiJian"].integer(), 2 * kBuys * 5);
+    EXPECT_EQ(stored["ZhaDan"].integer(), 2 * kBuys * 10);
+    EXPECT_EQ(stored["TongSe"].integer(), 2 * kBuys * 5);
+    EXPECT_EQ(stored["ShiZi"].integer(), 2 * kBuys * 3);
+}
+
+TEST_F(Binary, AScriptThatCannotBeReadIsAnErrorNotAnEmptyScript) {
+    struct Case {
+        const char* script;
+        const char* says;
+    } cases[] = {
+        {"/proc/self/mem", "sweetlink: cannot read script /proc/self/mem: Input/output error"},
+        {"/dev/zero", "script:1: the line holds a NUL byte"},  // once grew without end
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        Result r = run({"--headless", "--settings", settings, "--script", c.script});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, std::string(c.says) + "\n");
+    }
+    fixture::writeFile(dir / "long.script", "wait 0\n" + std::string(3 << 20, 'w'));
+    Result r = run({"--headless", "--settings", settings, "--script", (dir / "long.script").string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "script:2: the line is longer than 1 MiB\n");
+}
+
+TEST_F(Binary, TheTerminalGoingAwayStoresWhatIsNotStoredYet) {
+    for (int sig : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        fs::remove(settings);
+        ASSERT_EQ(play("set-int RMB 1\n").status, 0);
+        // A purchase while another program holds the lock, then the end: the
+        // game keeps the change and stores it once the lock is gone.
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(settings.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        int in[2];
+        ASSERT_EQ(pipe(in), 0);
+        pid_t pid = start({"--headless", "--settings", settings, "--script", "-"}, "", "", [&] {
+            dup2(in[0], 0);
+            close(in[1]);
+        });
+        close(in[0]);
+        std::string lines = "set-int RMB 5\ndump " + (dir / "done.json").string() + "\n";
+        ASSERT_EQ(write(in[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+        for (int i = 0; i < 600 && !fs::exists(dir / "done.json"); ++i) usleep(10000);
+        ASSERT_TRUE(fs::exists(dir / "done.json"));
+        fs::remove(dir / "done.json");
+        kill(pid, sig);
+        usleep(300000);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        Result r = finish(pid);
+        close(in[1]);
+        EXPECT_EQ(r.status, 0) << r.err;
+        r = play("dump " + (dir / "after.json").string() + "\n");
+        EXPECT_EQ(JsonValue::parse(fixture::readFile(dir / "after.json"))["settings"]["RMB"].integer(), 5);
+    }
+}
+
+TEST_F(Binary, AFileSizeLimitIsReportedAndTheRunFailsInsteadOfDyingSilently) {
+    ASSERT_EQ(play("set-int RMB 1\n").status, 0);
+    Result r = finish(
+        start({"--headless", "--settings", settings, "--script", "-"}, "set-int RMB 2\nset-int ZhaDan 3\n", "", [] {
+            rlimit room{1000, RLIM_INFINITY};  // for the messages, not for a page of the settings
+            setrlimit(RLIMIT_FSIZE, &room);
+        }));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot store settings"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("could not be saved"), std::string::npos) << r.err;
+}
+
+TEST_F(Binary, SomethingOtherThanAFileBesideTheSettingsNeverHoldsTheGameUp) {
+    ASSERT_EQ(play("set-int RMB 40\n").status, 0);
+    ASSERT_EQ(mkfifo((settings + "-journal").c_str(), 0600), 0);
+    Result r = play("wait 1\ndump " + (dir / "d.json").string() + "\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("is a FIFO"), std::string::npos) << r.err;
+    EXPECT_EQ(kindAt(settings + "-journal"), "fifo");
 }
 
 }  // namespace

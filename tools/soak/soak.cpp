@@ -7,9 +7,9 @@
 //   soak --hours H --seed S [--assets DIR] [--window WxH] [--out FILE]
 //
 // With --kills K --settings-dir DIR it plays on a real settings file
-// instead, in a child process killed at a random moment and restarted K
-// times, and checks after each kill that the file holds a state the game
-// really had (see runRestarts).
+// instead, in a child process (or two at once, --games 2) killed at a random
+// moment and restarted K times, and checks after each kill that the file
+// holds a state the game really had, every action whole (see runRestarts).
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -26,6 +26,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@
 #include "game/rules/board_layout.h"
 #include "game/state/only_one.h"
 #include "game/state/stored_keys.h"
+#include "tests/support/games_access.h"
 
 namespace {
 
@@ -63,6 +65,8 @@ void walk(engine::Node* n, std::vector<engine::Node*>& out) {
 class Soak {
 public:
     Soak(uint64_t seed, engine::Size window) : seed_(seed), dice_(seed), window_(window) {}
+    // Plays the multi-value actions (gifts, level ends) more often than a player finds them.
+    void playActions() { actions_ = true; }
 
     // Returns an empty string while every rule holds.
     std::string check() {
@@ -184,6 +188,39 @@ public:
         float sx = W / 480, sy = H / 800;
         Games* g = nullptr;
         if (auto* s = d.runningScene(); s && !s->children().empty()) g = dynamic_cast<Games*>(s->children().front());
+        if (actions_) {
+            // On a settings file: the actions that store several values at
+            // once come often (a one-time gift at a level's start, a level's end).
+            int pick = dice_.below(100);
+            if (pick < 3) return "play-level " + std::to_string(1 + dice_.below(12));
+            if (pick < 7 && g && g->run().started && !g->run().ended) {
+                auto& run = GamesTestAccess::run(*g);
+                run.score = std::max(run.score, run.goalScore * (2 + dice_.below(4)) / 2);
+                run.ticksLeft = 1;
+                return "wait 0.2";
+            }
+            // Packs bought one after another (the title's play button and the
+            // map's shop button lead there): the purchases of two games at once must add up.
+            if (pick < 40) {
+                std::vector<engine::Node*> all;
+                if (d.runningScene()) walk(d.runningScene(), all);
+                engine::Node* target = nullptr;
+                for (auto* n : all) {
+                    auto* b = dynamic_cast<engine::Button*>(n);
+                    if (!b || !b->enabled() || !b->visible()) continue;
+                    bool inShop = false;
+                    for (auto* up = b->parent(); up && !inShop; up = up->parent())
+                        inShop = up->className() && std::string(up->className()) == "Shop";
+                    if ((inShop && b->tag() >= 1 && b->tag() <= 5) || b->image() == "images/Shop/ShangCheng.png" ||
+                        b->image() == "images/insert/play.png")
+                        target = b;
+                }
+                if (target) {
+                    engine::Rect r = target->worldBounds();
+                    return "tap " + pt(r.x + r.width * 0.5f, r.y + r.height * 0.5f) + "\nwait 0.1";
+                }
+            }
+        }
         int roll = dice_.below(100);
         // On the board most turns are links; elsewhere most are button presses.
         bool onBoard = g && !g->run().ended && !g->run().paused;
@@ -331,6 +368,7 @@ private:
     int levels_ = 0;
     long clears_ = 0;
     std::map<std::string, long> screenFrames_;
+    bool actions_ = false;
 };
 
 // ---- kills and restarts on a real settings file ------------------------
@@ -385,12 +423,132 @@ std::string describe(const State& s) {
     return out + " }";
 }
 
+State applied(State state, const std::vector<engine::SettingOp>& ops) {
+    for (auto& op : ops) {
+        auto it = state.find(op.key);
+        state[op.key] = engine::applySettingOp(it == state.end() ? std::nullopt : std::optional(it->second), op);
+    }
+    return state;
+}
+
+// One game process playing on the file, as its parent sees it through the
+// pipe: the actions it began, and how many of them it said are stored.
+struct Player {
+    pid_t pid = -1;
+    int fd = -1;
+    std::string pending;
+    std::vector<std::vector<engine::SettingOp>> actions;
+    std::vector<engine::SettingOp> current;
+    size_t acknowledged = 0;  // actions known to be in the file
+    bool exited = false;
+
+    void take(const std::string& text, long& acks) {
+        pending += text;
+        size_t nl;
+        while ((nl = pending.find('\n')) != std::string::npos) {
+            std::string line = pending.substr(0, nl);
+            pending.erase(0, nl + 1);
+            if (line == "A") {
+                acknowledged = actions.size();
+                ++acks;
+            } else if (line == "E") {
+                actions.push_back(std::move(current));
+                current.clear();
+            } else if (line.rfind("O ", 0) == 0) {
+                engine::SettingOp op;
+                int kind = 0, type = 0, value = 0, low = 0, high = 0, used = 0;
+                long long amount = 0;
+                if (std::sscanf(line.c_str(), "O %d %d %d %lld %d %d %n", &kind, &type, &value, &amount, &low, &high,
+                                &used) < 6)
+                    continue;
+                op.kind = static_cast<engine::SettingOp::Kind>(kind);
+                op.key = line.substr(static_cast<size_t>(used));
+                op.value = {type == 0 ? engine::SettingValue::Bool : engine::SettingValue::Int, value};
+                op.amount = amount, op.low = low, op.high = high;
+                current.push_back(std::move(op));
+            }
+        }
+    }
+};
+
+// With one process the file must hold exactly the state after one of its
+// actions since the last acknowledgement.
+bool oneProcessState(const State& base, const Player& p, const State& stored, std::string& why) {
+    State state = base;
+    std::vector<State> candidates;
+    for (size_t i = 0; i < p.actions.size(); ++i) {
+        state = applied(state, p.actions[i]);
+        if (i + 1 >= p.acknowledged) candidates.push_back(state);
+    }
+    if (p.acknowledged == 0) candidates.insert(candidates.begin(), base);
+    if (std::find(candidates.begin(), candidates.end(), stored) != candidates.end()) return true;
+    why = "the file holds " + describe(stored) + "\nbut the game had only these since its last acknowledged action:\n";
+    for (auto& st : candidates) why += "  " + describe(st) + "\n";
+    return false;
+}
+
+// With two processes the order of their commits is unknown; each one's
+// stored actions are a prefix of its own, at least its acknowledged ones.
+// Counts start far from 0 (nothing clamps), so increments add up in any
+// order: the file must match some pair of prefixes in every key, a count as
+// the base plus both prefixes' increments, any other key as the last value
+// one of the two prefixes set (or the base's), the highest level as the most.
+bool twoProcessState(const State& base, const Player& a, const Player& b, const State& stored, std::string& why) {
+    auto matches = [&](size_t pa, size_t pb) {
+        std::map<std::string, int64_t> sums;
+        std::map<std::string, std::vector<engine::SettingValue>> sets;
+        std::map<std::string, int64_t> raised;
+        std::set<std::string> keys;
+        for (auto& [k, v] : base) keys.insert(k);
+        for (auto [p, n] : {std::pair{&a, pa}, std::pair{&b, pb}}) {
+            std::map<std::string, engine::SettingValue> last;
+            for (size_t i = 0; i < n; ++i)
+                for (auto& op : p->actions[i]) {
+                    keys.insert(op.key);
+                    if (op.kind == engine::SettingOp::Add) sums[op.key] += op.amount;
+                    if (op.kind == engine::SettingOp::Set) last[op.key] = op.value;
+                    if (op.kind == engine::SettingOp::Raise)
+                        raised[op.key] = std::max(raised.count(op.key) ? raised[op.key] : INT64_MIN, op.amount);
+                }
+            for (auto& [k, v] : last) sets[k].push_back(v);
+        }
+        for (auto& k : keys) {
+            auto in = stored.find(k);
+            auto was = base.find(k);
+            std::optional<engine::SettingValue> got = in == stored.end() ? std::nullopt : std::optional(in->second);
+            std::optional<engine::SettingValue> before = was == base.end() ? std::nullopt : std::optional(was->second);
+            if (sums.count(k)) {
+                int64_t want = (before ? before->value : 0) + sums[k];
+                if (!got || got->value != want) return false;
+            } else if (raised.count(k)) {
+                int64_t want = before ? std::max<int64_t>(before->value, raised[k]) : raised[k];
+                if (!got || got->value != want) return false;
+            } else if (sets.count(k)) {
+                auto& options = sets[k];
+                if (!got || std::find(options.begin(), options.end(), *got) == options.end()) return false;
+            } else if (got != before) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (size_t pa = a.acknowledged; pa <= a.actions.size(); ++pa)
+        for (size_t pb = b.acknowledged; pb <= b.actions.size(); ++pb)
+            if (matches(pa, pb)) return true;
+    why = "the file holds " + describe(stored) + ", which no whole actions of the two games since " +
+          std::to_string(a.acknowledged) + " and " + std::to_string(b.acknowledged) + " (of " +
+          std::to_string(a.actions.size()) + " and " + std::to_string(b.actions.size()) + ") make from " +
+          describe(base) + "\n";
+    return false;
+}
+
 // Plays the game on a real settings file in child processes killed at random
 // moments (at times while another process holds the file's write lock) and,
 // after each kill, opens the file as the next start does and checks that it
-// holds a state the game really had: every acknowledged write, and nothing
-// of a write that came later without everything before it.
-int runRestarts(uint64_t seed, engine::Size window, int kills, const std::string& folder) {
+// holds a state the game really had: every acknowledged action, whole, and
+// nothing of an action without everything before it. With two processes at
+// once it checks that both games' acknowledged purchases and gifts add up.
+int runRestarts(uint64_t seed, engine::Size window, int kills, const std::string& folder, int processes) {
     std::string err;
     if (!engine::makeUserDirectories(folder, &err)) {
         std::fprintf(stderr, "soak: %s\n", err.c_str());
@@ -398,7 +556,7 @@ int runRestarts(uint64_t seed, engine::Size window, int kills, const std::string
     }
     std::string file = folder + "/settings.sqlite3";
     Dice dice(seed ^ 0x5eed);
-    long acknowledged = 0, intents = 0, locked = 0;
+    long acknowledged = 0, actions = 0, locked = 0, gifts = 0, wins = 0, purchases = 0;
     signal(SIGPIPE, SIG_IGN);
     for (int round = 0; round < kills; ++round) {
         State base;
@@ -406,68 +564,47 @@ int runRestarts(uint64_t seed, engine::Size window, int kills, const std::string
             auto store = engine::SqliteSettings::open(file, [](const std::string& line) {
                 std::fprintf(stderr, "soak: before the start: %s\n", line.c_str());
             });
+            // The one-time gifts come again now and then; with two games the
+            // counts start far from 0, so that no spending is clamped.
+            engine::SettingsChange setUp(*store);
+            if (dice.below(2) == 0) setUp.setInt(stored::kBigPackGiven, 0);
+            if (dice.below(3) == 0) setUp.setInt(stored::kItemTutorialDone, 0);
+            if (processes > 1)
+                for (const char* key : {stored::kCrystals, stored::kTimeItems, stored::kBombItems,
+                                        stored::kSameColourItems, stored::kCrossItems})
+                    if (store->getInt(key) < 1000000) setUp.setInt(key, 100000000);
+            setUp.commit();
             base = readState(*store);
         }
-        int fds[2];
-        if (pipe(fds) != 0) return 3;
-        pid_t child = fork();
-        if (child < 0) return 3;
-        if (child == 0) {
-            close(fds[0]);
-            auto store = engine::SqliteSettings::open(file);
-            auto reporting = std::make_shared<ReportingSettings>(store, fds[1]);
-            // Plays until killed; a long session ends on its own.
-            int rc = Soak(seed * 1000 + static_cast<uint64_t>(round), window).run(10, "", reporting);
-            _exit(rc);
-        }
-        close(fds[1]);
-        // The states the child went through since its last acknowledgement,
-        // one after each whole action.
-        std::vector<State> states{base};
-        State inAction;
-        bool actionOpen = false;
-        std::string pending;
-        auto take = [&](const std::string& text) {
-            pending += text;
-            size_t nl;
-            while ((nl = pending.find('\n')) != std::string::npos) {
-                std::string line = pending.substr(0, nl);
-                pending.erase(0, nl + 1);
-                if (line == "A") {
-                    states.erase(states.begin(), states.end() - 1);
-                    ++acknowledged;
-                } else if (line == "E") {
-                    if (actionOpen) states.push_back(inAction);
-                    actionOpen = false;
-                    ++intents;
-                } else if (line.rfind("O ", 0) == 0) {
-                    engine::SettingOp op;
-                    int kind = 0, type = 0, value = 0, low = 0, high = 0, used = 0;
-                    long long amount = 0;
-                    if (std::sscanf(line.c_str(), "O %d %d %d %lld %d %d %n", &kind, &type, &value, &amount, &low,
-                                    &high, &used) < 6)
-                        continue;
-                    if (!actionOpen) inAction = states.back();
-                    actionOpen = true;
-                    op.kind = static_cast<engine::SettingOp::Kind>(kind);
-                    op.key = line.substr(static_cast<size_t>(used));
-                    op.value = {type == 0 ? engine::SettingValue::Bool : engine::SettingValue::Int, value};
-                    op.amount = amount, op.low = low, op.high = high;
-                    auto it = inAction.find(op.key);
-                    inAction[op.key] =
-                        engine::applySettingOp(it == inAction.end() ? std::nullopt : std::optional(it->second), op);
-                }
+        std::vector<Player> players(static_cast<size_t>(processes));
+        for (size_t n = 0; n < players.size(); ++n) {
+            int fds[2];
+            if (pipe(fds) != 0) return 3;
+            pid_t child = fork();
+            if (child < 0) return 3;
+            if (child == 0) {
+                close(fds[0]);
+                for (auto& other : players)
+                    if (other.fd >= 0) close(other.fd);
+                auto store = engine::SqliteSettings::open(file);
+                auto reporting = std::make_shared<ReportingSettings>(store, fds[1]);
+                // Plays until killed; a long session ends on its own.
+                Soak soak(seed * 1000 + static_cast<uint64_t>(round) * 10 + n, window);
+                soak.playActions();
+                _exit(soak.run(10, "", reporting));
             }
-        };
-        // Kill it somewhere from its start-up to well into play; now and then
-        // hold the write lock meanwhile, as a second game process would.
+            close(fds[1]);
+            players[n].pid = child;
+            players[n].fd = fds[0];
+        }
+        // Kill them somewhere from their start-up to well into play; now and
+        // then hold the write lock meanwhile, as another program would.
         auto start = std::chrono::steady_clock::now();
-        auto killAt = start + std::chrono::milliseconds(5 + dice.below(1500));
+        auto killAt = start + std::chrono::milliseconds(5 + dice.below(processes > 1 ? 3000 : 1500));
         sqlite3* other = nullptr;
         auto lockFrom = start + std::chrono::milliseconds(dice.below(800));
         auto lockUntil = lockFrom + std::chrono::milliseconds(50 + dice.below(600));
-        bool lockRound = dice.below(3) == 0;
-        bool exited = false;
+        bool lockRound = dice.below(processes > 1 ? 2 : 3) == 0;
         char buf[4096];
         for (;;) {
             auto now = std::chrono::steady_clock::now();
@@ -482,32 +619,52 @@ int runRestarts(uint64_t seed, engine::Size window, int kills, const std::string
                 other = nullptr;
                 lockRound = false;
             }
-            pollfd p{fds[0], POLLIN, 0};
+            std::vector<pollfd> polls;
+            for (auto& p : players)
+                if (!p.exited) polls.push_back({p.fd, POLLIN, 0});
+            if (polls.empty()) break;
             int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(killAt - now).count());
-            if (poll(&p, 1, std::min(left, 20) + 1) > 0) {
-                ssize_t n = read(fds[0], buf, sizeof buf);
-                if (n <= 0) {
-                    exited = true;
-                    break;
+            if (poll(polls.data(), polls.size(), std::min(left, 20) + 1) > 0) {
+                for (auto& p : players) {
+                    if (p.exited) continue;
+                    pollfd one{p.fd, POLLIN, 0};
+                    if (poll(&one, 1, 0) <= 0) continue;
+                    ssize_t n = read(p.fd, buf, sizeof buf);
+                    if (n <= 0)
+                        p.exited = true;
+                    else
+                        p.take(std::string(buf, static_cast<size_t>(n)), acknowledged);
                 }
-                take(std::string(buf, static_cast<size_t>(n)));
             }
         }
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+        for (auto& p : players) kill(p.pid, SIGKILL);
+        for (auto& p : players) {
+            int status = 0;
+            waitpid(p.pid, &status, 0);
+            ssize_t n;
+            while ((n = read(p.fd, buf, sizeof buf)) > 0)
+                p.take(std::string(buf, static_cast<size_t>(n)), acknowledged);
+            close(p.fd);
+            if (p.exited && !(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) &&
+                !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+                std::fprintf(stderr, "soak restarts seed %llu: the game failed in round %d (status %d)\n",
+                             static_cast<unsigned long long>(seed), round, status);
+                return 1;
+            }
+            actions += static_cast<long>(p.actions.size());
+            for (auto& action : p.actions) {
+                if (action.size() > 1 &&
+                    (action[0].key == stored::kBigPackGiven || action[0].key == stored::kItemTutorialDone))
+                    ++gifts;
+                if (!action.empty() && action.back().key == stored::kLevelNow) ++wins;
+                if (!action.empty() && action[0].key == stored::kCrystals && action[0].kind == engine::SettingOp::Add &&
+                    action[0].amount > 0)
+                    ++purchases;
+            }
+        }
         if (other) {
             sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(other);
-        }
-        ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0) take(std::string(buf, static_cast<size_t>(n)));
-        close(fds[0]);
-        if (exited && !(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) &&
-            !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-            std::fprintf(stderr, "soak restarts seed %llu: the game failed in round %d (status %d)\n",
-                         static_cast<unsigned long long>(seed), round, status);
-            return 1;
         }
 
         // The next start, as the game makes it.
@@ -516,9 +673,11 @@ int runRestarts(uint64_t seed, engine::Size window, int kills, const std::string
             ++reports;
             std::fprintf(stderr, "soak: at the restart: %s\n", line.c_str());
         });
-        State stored = readState(*store);
+        State inFile = readState(*store);
         store.reset();
-        bool real = std::find(states.begin(), states.end(), stored) != states.end();
+        std::string why;
+        bool real = processes == 1 ? oneProcessState(base, players[0], inFile, why)
+                                   : twoProcessState(base, players[0], players[1], inFile, why);
         std::vector<std::string> strays;
         for (auto& e : std::filesystem::directory_iterator(folder)) {
             std::string name = e.path().filename().string();
@@ -526,21 +685,17 @@ int runRestarts(uint64_t seed, engine::Size window, int kills, const std::string
                 strays.push_back(name);
         }
         if (!real || reports || !strays.empty()) {
-            std::fprintf(stderr, "soak restarts seed %llu: FAULT after kill %d\n",
-                         static_cast<unsigned long long>(seed), round);
-            if (!real) {
-                std::fprintf(stderr,
-                             "the file holds %s\nbut the game had only these since its last acknowledged write:\n",
-                             describe(stored).c_str());
-                for (auto& st : states) std::fprintf(stderr, "  %s\n", describe(st).c_str());
-            }
+            std::fprintf(stderr, "soak restarts seed %llu: FAULT after kill %d\n%s",
+                         static_cast<unsigned long long>(seed), round, why.c_str());
             for (auto& name : strays) std::fprintf(stderr, "left beside the file: %s\n", name.c_str());
             return 1;
         }
     }
     std::printf(
-        "soak restarts seed %llu: %d kills, %ld actions, %ld acknowledgements, %ld rounds with the lock held, clean\n",
-        static_cast<unsigned long long>(seed), kills, intents, acknowledged, locked);
+        "soak restarts seed %llu: %d kills of %d game%s, %ld actions (%ld gifts, %ld packs, %ld won levels), %ld "
+        "acknowledgements, %ld rounds with the lock held, clean\n",
+        static_cast<unsigned long long>(seed), kills, processes, processes == 1 ? "" : "s at once", actions, gifts,
+        purchases, wins, acknowledged, locked);
     return 0;
 }
 
@@ -548,13 +703,14 @@ int runRestarts(uint64_t seed, engine::Size window, int kills, const std::string
 
 constexpr const char* kSoakUsage =
     "usage: soak --hours H --seed S [--assets DIR] [--window WxH] [--out FILE]\n"
-    "       soak --kills K --settings-dir DIR --seed S [--assets DIR] [--window WxH]\n"
-    "  --kills K: play on a real settings file in DIR, killed and restarted K times, checking the file each time\n";
+    "       soak --kills K --settings-dir DIR --seed S [--games 1|2] [--assets DIR] [--window WxH]\n"
+    "  --kills K: play on a real settings file in DIR, killed and restarted K times, checking the file each time\n"
+    "  --games 2: two games play on the file at once, and both are killed each time\n";
 
 int main(int argc, char** argv) {
     double hours = 0.1;
     uint64_t seed = 1;
-    int kills = 0;
+    int kills = 0, games = 1;
     std::string settingsDir;
     std::string assets = SWEETLINK_ASSET_DIR, out;
     engine::Size window{480, 800};
@@ -582,7 +738,13 @@ int main(int argc, char** argv) {
             kills = std::atoi(need().c_str());
         else if (a == "--settings-dir")
             settingsDir = need();
-        else if (a == "--window") {
+        else if (a == "--games") {
+            games = std::atoi(need().c_str());
+            if (games != 1 && games != 2) {
+                std::fputs("soak: --games takes 1 or 2\n", stderr);
+                return 2;
+            }
+        } else if (a == "--window") {
             std::string v = need();
             int w = 0, h = 0;
             if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16) {
@@ -601,7 +763,7 @@ int main(int argc, char** argv) {
             std::fputs("soak: --kills needs --settings-dir DIR\n", stderr);
             return 2;
         }
-        return runRestarts(seed, window, kills, settingsDir);
+        return runRestarts(seed, window, kills, settingsDir, games);
     }
     return Soak(seed, window).run(hours, out);
 }

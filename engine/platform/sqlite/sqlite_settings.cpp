@@ -77,9 +77,11 @@ const char* const kRaiseSql =
     "INSERT INTO settings (key, type, value) VALUES (?1, 1, ?2) "
     "ON CONFLICT (key) DO UPDATE SET type = 1, value = max(?2, coalesce(" SWEETLINK_OLD_VALUE ", ?2))";
 const char* const kAllSql = "SELECT key, type, value FROM settings WHERE " SWEETLINK_GOOD_ROW " ORDER BY key";
-// Rows that break the table's checks: only another program can have put them there.
-const char* const kBadRowsSql =
-    "DELETE FROM settings WHERE NOT (" SWEETLINK_GOOD_ROW " AND value BETWEEN -2147483648 AND 2147483647)";
+// Rows that hold no value the game can use, and (where the table has our
+// checks) rows that break them: only another program can have put them there.
+#define SWEETLINK_UNUSABLE_ROW "NOT (" SWEETLINK_GOOD_ROW ")"
+#define SWEETLINK_UNCHECKED_ROW "NOT (" SWEETLINK_GOOD_ROW " AND value BETWEEN -2147483648 AND 2147483647)"
+const char* const kUnusableRowsSql = "SELECT count(*) FROM settings WHERE " SWEETLINK_UNUSABLE_ROW;
 
 void printLine(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -147,8 +149,9 @@ struct Probe {
         Locked,    // another program keeps the file locked
         Unusable,  // could not be read for another reason (permissions, I/O)
     } verdict = Unusable;
-    std::string label;   // for Bad: the word put into the moved-aside name
-    std::string reason;  // for the diagnostic line
+    std::string label;          // for Bad: the word put into the moved-aside name
+    std::string reason;         // for the diagnostic line
+    bool checksBroken = false;  // for Repair: rows break the table's checks (not only unusable rows)
     Db db;
 };
 
@@ -243,7 +246,7 @@ Probe probe(const std::string& name, int flags, const std::string& path) {
                                          std::to_string(SqliteSettings::kSchemaVersion));
     if (kind != "table" || columns != kExpectedColumns) return bad("unknown-schema", "has an unknown settings table");
     // The last word on the shape: every statement the game uses must prepare.
-    for (const char* sql : {kReadSql, kWriteSql, kAddSql, kRaiseSql, kAllSql, kBadRowsSql}) {
+    for (const char* sql : {kReadSql, kWriteSql, kAddSql, kRaiseSql, kAllSql, kUnusableRowsSql}) {
         sqlite3_stmt* st = nullptr;
         rc = sqlite3_prepare_v2(db.get(), sql, -1, &st, nullptr);
         sqlite3_finalize(st);
@@ -263,7 +266,10 @@ Probe probe(const std::string& name, int flags, const std::string& path) {
     // committed write survives a power cut, not only a crash of the game.
     sqlite3_exec(db.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     Probe p;
-    p.verdict = badRows ? Probe::Repair : Probe::Good;
+    std::string unusable;
+    queryText(db.get(), kUnusableRowsSql, unusable);
+    p.verdict = badRows || (unusable != "0" && !unusable.empty()) ? Probe::Repair : Probe::Good;
+    p.checksBroken = badRows;
     p.db = std::move(db);
     return p;
 }
@@ -506,15 +512,13 @@ bool makeUserDirectories(const std::string& dir, std::string* error) {
 
 namespace {
 
-// Keeps the file as it was beside itself, then sets the keys whose rows break
-// the table's checks back to their defaults (removes them); the other values
-// stay. Returns the line to report, empty when it could not be done.
-std::string repairBadRows(sqlite3* db, const std::string& path) {
+// Keeps the file as it was beside itself, then sets the keys whose rows hold
+// no usable value (or break the table's checks) back to their defaults
+// (removes them); the other values stay. Returns the line to report, empty when it could not be done.
+std::string repairBadRows(sqlite3* db, const std::string& path, bool checksBroken) {
+    const std::string where = checksBroken ? SWEETLINK_UNCHECKED_ROW : SWEETLINK_UNUSABLE_ROW;
     std::vector<std::string> keys;
-    queryLines(db,
-               "SELECT quote(key) FROM settings WHERE NOT (" SWEETLINK_GOOD_ROW
-               " AND value BETWEEN -2147483648 AND 2147483647) ORDER BY key",
-               keys);
+    queryLines(db, ("SELECT quote(key) FROM settings WHERE " + where + " ORDER BY key").c_str(), keys);
     std::string base = path + ".before-repair-" + timeStamp();
     std::string copy;
     for (int n = 1; n < 1000 && copy.empty(); ++n) {
@@ -546,7 +550,7 @@ std::string repairBadRows(sqlite3* db, const std::string& path) {
     }
     syncDirectory(parentOf(path));
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return "";
-    if (sqlite3_exec(db, kBadRowsSql, nullptr, nullptr, nullptr) != SQLITE_OK ||
+    if (sqlite3_exec(db, ("DELETE FROM settings WHERE " + where).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return "";
@@ -588,7 +592,7 @@ std::shared_ptr<SqliteSettings> SqliteSettings::open(const std::string& path, Re
             case Probe::Good:
                 return std::shared_ptr<SqliteSettings>(new SqliteSettings(p.db.release(), path, report));
             case Probe::Repair: {
-                std::string line = repairBadRows(p.db.get(), path);
+                std::string line = repairBadRows(p.db.get(), path, p.checksBroken);
                 if (line.empty()) {
                     // Not repaired (no room for the copy, a lock): the bad rows read as absent meanwhile.
                     return std::shared_ptr<SqliteSettings>(new SqliteSettings(p.db.release(), path, report));

@@ -677,4 +677,380 @@ TEST_F(SqliteSettingsTest, AReadOnlyFileIsReadAndNeverMovedAside) {
     EXPECT_FALSE(s->has("guan2"));
 }
 
+// ---- one action, all of it or nothing; increments that add up -----------
+
+// Applies one action through the store's public interface, as the game does.
+void buyPack(engine::Settings& s, int crystals = 200, int bombs = 10) {
+    engine::SettingsChange action(s);
+    action.setInt("BigActivity", 1).add("RMB", crystals, 0).add("ZhaDan", bombs, 0);
+    action.commit();
+}
+
+TEST_F(SqliteSettingsTest, ChangesFollowTheOneRuleOfEveryStore) {
+    // The database's arithmetic and applySettingOp agree, on the file as in memory.
+    using Op = engine::SettingOp;
+    auto add = [](const char* key, int64_t amount, int32_t low = INT32_MIN, int32_t high = INT32_MAX) {
+        Op op{Op::Add, key, {}};
+        op.amount = amount, op.low = low, op.high = high;
+        return op;
+    };
+    auto raise = [](const char* key, int32_t least) {
+        Op op{Op::Raise, key, {}};
+        op.amount = least;
+        return op;
+    };
+    const std::vector<Op> ops = {
+        add("RMB", 200, 0),       add("RMB", -250, 0),
+        add("RMB", 45, 0),        add("absent", -5, 0),
+        add("big", INT32_MAX, 0), add("big", 1, 0),
+        add("neg", -7),           add("neg", -3, -8),
+        raise("guanNow", 3),      raise("guanNow", 2),
+        raise("fresh", 5),        {Op::Set, "flag", kTrue},
+        add("flag", 2),           {Op::Set, "over", integer(-9)},
+        add("over", 4, 0),
+    };
+    auto s = open();
+    engine::MemorySettings memory;
+    for (auto& op : ops) {
+        s->apply({op});
+        memory.apply({op});
+        ASSERT_EQ(s->all(), memory.all()) << op.key;
+    }
+    EXPECT_EQ(s->getInt("RMB"), 45);
+    EXPECT_EQ(s->getInt("absent", -1), 0);
+    EXPECT_EQ(s->getInt("big"), INT32_MAX);
+    EXPECT_EQ(s->getInt("neg"), -8);
+    EXPECT_EQ(s->getInt("guanNow"), 3);
+    EXPECT_EQ(s->getInt("over"), 4);
+    s.reset();
+    EXPECT_EQ(open()->all(), memory.all());
+}
+
+TEST_F(SqliteSettingsTest, AChangeKeptAfterALockAddsToWhatAnotherProcessStoredMeanwhile) {
+    auto mine = open();
+    auto theirs = open();
+    mine->setInt("RMB", 100);
+    {
+        WriteLock lock(file);
+        buyPack(*mine);  // refused for now, kept
+        EXPECT_EQ(mine->unsavedCount(), 3u);
+        EXPECT_EQ(mine->getInt("RMB"), 300) << "the game shows what it bought at once";
+    }
+    buyPack(*theirs, 20, 0);  // the other game buys too, and stores at once
+    EXPECT_EQ(theirs->getInt("RMB"), 120) << "it sees the file (100): the other's kept change is not in it yet";
+    EXPECT_TRUE(mine->flush());
+    EXPECT_EQ(fileContents(file), (std::map<std::string, int>{{"BigActivity", 1}, {"RMB", 320}, {"ZhaDan", 10}}));
+    EXPECT_EQ(mine->getInt("RMB"), 320);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(SqliteSettingsTest, TwoProcessesBuyingAtOnceAddUpToEveryPurchase) {
+    constexpr int kBuys = 400;
+    open();
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            auto s = SqliteSettings::open(file, [](const std::string&) { _exit(3); });
+            for (int i = 0; i < kBuys; ++i) {
+                buyPack(*s, 200, 10);
+                s->getInt("RMB");  // the label refreshed after each purchase
+            }
+            _exit(!s->inMemory() && s->finish().empty() ? 0 : 1);
+        }
+    }
+    // Now and then a third program holds the lock for a moment.
+    for (int i = 0; i < 20; ++i) {
+        WriteLock lock(file);
+        usleep(30000);
+    }
+    for (pid_t pid : children) EXPECT_EQ(waitChild(pid), 0);
+    EXPECT_EQ(fileContents(file),
+              (std::map<std::string, int>{{"BigActivity", 1}, {"RMB", 2 * kBuys * 200}, {"ZhaDan", 2 * kBuys * 10}}));
+}
+
+TEST_F(SqliteSettingsTest, AProcessKilledAtAnyMomentLeavesWholeActionsOnly) {
+    // Each action adds 200 crystals and 10 bombs and counts itself: after a
+    // kill the three agree, and hold every acknowledged action.
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        startCase();
+        open();
+        int acks[2];
+        ASSERT_EQ(pipe(acks), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(acks[0]);
+            auto s = SqliteSettings::open(file, [](const std::string&) { _exit(3); });
+            for (int32_t i = 1;; ++i) {
+                engine::SettingsChange action(*s);
+                action.add("RMB", 200, 0).add("ZhaDan", 10, 0).add("bought", 1);
+                action.commit();
+                if (s->unsavedCount() == 0 && write(acks[1], &i, sizeof i) != sizeof i) _exit(4);
+            }
+        }
+        close(acks[1]);
+        int32_t last = 0, got;
+        usleep(static_cast<useconds_t>(20000 + round * 17000));
+        kill(child, SIGKILL);
+        EXPECT_EQ(waitChild(child), 128 + SIGKILL);
+        while (read(acks[0], &got, sizeof got) == sizeof got) last = got;
+        close(acks[0]);
+        auto s = open();
+        int bought = s->getInt("bought");
+        EXPECT_GE(bought, last);
+        EXPECT_EQ(s->getInt("RMB"), bought * 200);
+        EXPECT_EQ(s->getInt("ZhaDan"), bought * 10);
+        EXPECT_TRUE(reports.empty());
+    }
+}
+
+// ---- reads that fail --------------------------------------------------
+
+// SQLite's own file layer with reads that fail (EIO) while `failing` is set:
+// installed as the default for one test, under every store it opens.
+struct FailingReads {
+    struct File {
+        sqlite3_file base;   // our methods
+        sqlite3_file* real;  // the default layer's file, just after
+    };
+    static inline sqlite3_vfs* real = nullptr;
+    static inline sqlite3_vfs vfs{};
+    static inline sqlite3_io_methods methods{};
+    static inline bool failing = false;
+
+    static sqlite3_file* inner(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+    static int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
+        auto* file = reinterpret_cast<File*>(f);
+        file->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + sizeof(File));
+        int rc = real->xOpen(real, name, file->real, flags, out);
+        file->base.pMethods = rc == SQLITE_OK && file->real->pMethods ? &methods : nullptr;
+        if (file->real->pMethods) methods.iVersion = std::min(file->real->pMethods->iVersion, 2);
+        return rc;
+    }
+    static void install() {
+        real = sqlite3_vfs_find(nullptr);
+        vfs = *real;
+        vfs.zName = "failing-reads";
+        vfs.szOsFile = static_cast<int>(sizeof(File)) + real->szOsFile;
+        vfs.xOpen = xOpen;
+        methods.iVersion = 2;
+        methods.xClose = [](sqlite3_file* f) { return inner(f)->pMethods->xClose(inner(f)); };
+        methods.xRead = [](sqlite3_file* f, void* p, int n, sqlite3_int64 at) {
+            if (failing) return SQLITE_IOERR_READ;
+            return inner(f)->pMethods->xRead(inner(f), p, n, at);
+        };
+        methods.xWrite = [](sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
+            return inner(f)->pMethods->xWrite(inner(f), p, n, at);
+        };
+        methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) { return inner(f)->pMethods->xTruncate(inner(f), n); };
+        methods.xSync = [](sqlite3_file* f, int flags) { return inner(f)->pMethods->xSync(inner(f), flags); };
+        methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) {
+            return inner(f)->pMethods->xFileSize(inner(f), n);
+        };
+        methods.xLock = [](sqlite3_file* f, int l) { return inner(f)->pMethods->xLock(inner(f), l); };
+        methods.xUnlock = [](sqlite3_file* f, int l) { return inner(f)->pMethods->xUnlock(inner(f), l); };
+        methods.xCheckReservedLock = [](sqlite3_file* f, int* out) {
+            return inner(f)->pMethods->xCheckReservedLock(inner(f), out);
+        };
+        methods.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+            return inner(f)->pMethods->xFileControl(inner(f), op, arg);
+        };
+        methods.xSectorSize = [](sqlite3_file* f) { return inner(f)->pMethods->xSectorSize(inner(f)); };
+        methods.xDeviceCharacteristics = [](sqlite3_file* f) {
+            return inner(f)->pMethods->xDeviceCharacteristics(inner(f));
+        };
+        methods.xShmMap = [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+            return inner(f)->pMethods->xShmMap(inner(f), page, size, extend, out);
+        };
+        methods.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
+            return inner(f)->pMethods->xShmLock(inner(f), offset, n, flags);
+        };
+        methods.xShmBarrier = [](sqlite3_file* f) { inner(f)->pMethods->xShmBarrier(inner(f)); };
+        methods.xShmUnmap = [](sqlite3_file* f, int drop) { return inner(f)->pMethods->xShmUnmap(inner(f), drop); };
+        sqlite3_vfs_register(&vfs, 1);
+    }
+    static void uninstall() {
+        sqlite3_vfs_unregister(&vfs);
+        failing = false;
+    }
+};
+
+TEST_F(SqliteSettingsTest, AReadThatFailsIsNeverADefaultAndStopsTheActionThatNeededIt) {
+    FailingReads::install();
+    {
+        auto s = open();
+        auto other = open();
+        s->setInt("RMB", 2000);
+        s->setInt("ZhaDan", 100);
+        other->setInt("ShiJian", 50);  // what s holds in its cache is stale now: its next read goes to the disk
+        FailingReads::failing = true;
+        EXPECT_TRUE(s->lookup("RMB").failed);
+        EXPECT_EQ(s->getInt("RMB", -1), -1) << "shown as the caller's fallback, never stored";
+
+        // Paying for an item needs the count: nothing is paid, nothing stored.
+        engine::SettingsChange pay(*s);
+        bool canPay = pay.getInt("RMB") >= 40;
+        EXPECT_TRUE(pay.failed());
+        if (canPay) pay.add("RMB", -40, 0);
+        EXPECT_FALSE(pay.commit());
+        EXPECT_EQ(s->unsavedCount(), 0u);
+
+        // A purchase needs no read: it is kept as an increment, never as "0 + 200".
+        buyPack(*s);
+        FailingReads::failing = false;
+        EXPECT_TRUE(s->flush());
+        ASSERT_EQ(reports.size(), 2u);  // the failed read and the failed write, once each
+    }
+    FailingReads::uninstall();
+    EXPECT_EQ(fileContents(file),
+              (std::map<std::string, int>{{"BigActivity", 1}, {"RMB", 2200}, {"ShiJian", 50}, {"ZhaDan", 110}}));
+}
+
+// ---- values another program left --------------------------------------
+
+// Every row of a settings table as text, bad ones included.
+std::vector<std::string> rowsOf(const std::string& path) {
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT quote(key) || ' ' || quote(type) || ' ' || quote(value) FROM settings ORDER BY key",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+TEST_F(SqliteSettingsTest, ABadValueGoesBackToItsDefaultAndTheOthersStay) {
+    // Rows that break the table's checks, put there by a program that
+    // turned the checks off.
+    struct Case {
+        const char* what;
+        const char* row;
+    } cases[] = {
+        {"a value past 32 bits", "('RMB', 1, 4294967296)"},    {"an unknown type", "('RMB', 7, 5)"},
+        {"text for a number", "('RMB', 1, 'lots')"},           {"a fraction", "('RMB', 1, 2.5)"},
+        {"a picture for a number", "('RMB', 1, x'89504e47')"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startCase();
+        {
+            auto s = open();
+            s->setInt("ZhaDan", 30);
+            s->setBool("guan7", true);
+        }
+        makeDatabase(
+            file,
+            (std::string("PRAGMA ignore_check_constraints = 1; INSERT INTO settings VALUES ") + c.row + ";").c_str());
+        const auto original = rowsOf(file);
+        auto s = open();
+        EXPECT_FALSE(s->inMemory());
+        EXPECT_EQ(s->all(),
+                  (std::vector<std::pair<std::string, SettingValue>>{{"ZhaDan", integer(30)}, {"guan7", kTrue}}));
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].find("'RMB'"), std::string::npos) << reports[0];
+        auto beside = othersBeside();
+        ASSERT_EQ(beside.size(), 1u);
+        EXPECT_EQ(beside[0].rfind("settings.sqlite3.before-repair-", 0), 0u) << beside[0];
+        EXPECT_NE(reports[0].find(beside[0]), std::string::npos) << reports[0];
+        EXPECT_EQ(rowsOf((dir / beside[0]).string()), original) << "the file as it was is kept";
+        s->setInt("RMB", 5);
+        s.reset();
+        EXPECT_EQ(open()->getInt("RMB"), 5);
+        EXPECT_EQ(reports.size(), 1u) << "repaired once";
+    }
+}
+
+TEST_F(SqliteSettingsTest, ATableWithoutChecksGivesTheNearestValueNeverAWrappedOne) {
+    makeDatabase(file,
+                 "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value INTEGER NOT NULL)"
+                 " WITHOUT ROWID;"
+                 "INSERT INTO settings VALUES ('RMB', 1, 2147483648), ('ZhaDan', 1, -9999999999),"
+                 " ('TongSe', 1, 'many'), ('ShiZi', 1, 12);"
+                 "PRAGMA application_id = 1400327275; PRAGMA user_version = 1;");
+    auto s = open();
+    EXPECT_EQ(s->getInt("RMB"), INT32_MAX);
+    EXPECT_EQ(s->getInt("ZhaDan"), INT32_MIN);
+    EXPECT_FALSE(s->has("TongSe")) << "text is no count";
+    EXPECT_EQ(s->getInt("ShiZi"), 12);
+    // Changes start from the same values the game was shown.
+    engine::SettingsChange gift(*s);
+    gift.add("RMB", -1, 0).add("TongSe", 3, 0).add("ZhaDan", 5, 0);
+    gift.commit();
+    EXPECT_EQ(fileContents(file)["RMB"], INT32_MAX - 1);
+    EXPECT_EQ(s->getInt("TongSe"), 3);
+    EXPECT_EQ(s->getInt("ZhaDan"), 5);
+    // The text is set back to its default, in one line; the numbers are kept as they are.
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("'TongSe'"), std::string::npos) << reports[0];
+    EXPECT_EQ(reports[0].find("'RMB'"), std::string::npos) << reports[0];
+}
+
+// ---- the file and its side files --------------------------------------
+
+TEST_F(SqliteSettingsTest, SomethingOtherThanAFileBesideTheDatabaseIsRefusedAndLeftAlone) {
+    for (const char* side : {"-journal", "-wal", "-shm"}) {
+        SCOPED_TRACE(side);
+        startCase();
+        {
+            auto s = open();
+            s->setInt("RMB", 40);
+        }
+        std::string path = file + side;
+        fs::remove(path);
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);  // opening it would wait for a writer for ever
+        auto s = open();
+        EXPECT_TRUE(s->inMemory());
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].find(path), std::string::npos) << reports[0];
+        EXPECT_NE(reports[0].find("FIFO"), std::string::npos) << reports[0];
+        s.reset();
+        struct stat st {};
+        ASSERT_EQ(lstat(path.c_str(), &st), 0) << "never deleted";
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+}
+
+TEST_F(SqliteSettingsTest, AFileRemovedWhileTheGamePlaysIsWrittenAgainWithEverything) {
+    auto s = open();
+    s->setInt("RMB", 300);
+    s->setBool("guan2", true);
+    fs::remove(file);
+    fs::remove(file + "-wal");
+    fs::remove(file + "-shm");
+    buyPack(*s);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("removed"), std::string::npos) << reports[0];
+    EXPECT_EQ(fileContents(file),
+              (std::map<std::string, int>{{"BigActivity", 1}, {"RMB", 500}, {"ZhaDan", 10}, {"guan2", 1}}));
+    s->setInt("ShiZi", 2);
+    EXPECT_EQ(fileContents(file).size(), 5u);
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(SqliteSettingsTest, AFileAnotherProgramKeepsLockedIsLeftAloneAndSaidSo) {
+    {
+        auto s = open();
+        s->setInt("RMB", 400);
+    }
+    // Another program in exclusive locking mode: it holds the file from its first write on.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; UPDATE settings SET value = 401;", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    auto s = open();
+    EXPECT_TRUE(s->inMemory());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("locked"), std::string::npos) << reports[0];
+    EXPECT_FALSE(s->has("RMB")) << "no stale copy of the file is shown as the player's";
+    sqlite3_close(other);
+    EXPECT_EQ(fileContents(file)["RMB"], 401);
+}
+
 }  // namespace
