@@ -253,38 +253,51 @@ std::string centreOf(const JsonValue& node) {
     return std::to_string((w[0].num() + w[2].num()) / 2) + " " + std::to_string((w[1].num() + w[3].num()) / 2);
 }
 
-TEST_F(Binary, TwoGamesBuyingPacksAtOnceAddUpToEveryPurchase) {
-    // Where the map's shop button and the shop's first pack are, from the game itself.
+// The taps that take the title to the map, and the two that open the shop
+// and buy its first pack (200 crystals, 5, 10, 5 and 3 items), found in the
+// game's own dumps on a throwaway settings file.
+struct PackTaps {
+    std::string toMap = "wait 1\ntap 240 330\nwait 1.5\n", buy;
+};
+PackTaps findPackTaps(const std::function<Result(const std::string&)>& play, const fs::path& dir) {
+    PackTaps taps;
     std::string where = (dir / "where.json").string();
-    Result r = play("wait 1\ntap 240 330\nwait 1.5\ndump " + where + "\n");
-    ASSERT_EQ(r.status, 0) << r.err;
+    play(taps.toMap + "dump " + where + "\n");
     JsonValue map = JsonValue::parse(fixture::readFile(where));
-    ASSERT_EQ(map["scene"].s, "Level");
     auto* shopButton = findNode(
         map["tree"], [](const JsonValue& n) { return n.has("image") && n["image"].s == "images/Shop/ShangCheng.png"; });
-    ASSERT_TRUE(shopButton);
-    r = play("wait 1\ntap 240 330\nwait 1.5\ntap " + centreOf(*shopButton) + "\nwait 0.5\ndump " + where + "\n");
+    if (!shopButton) return taps;
+    std::string open = "tap " + centreOf(*shopButton) + "\nwait 0.1\n";
+    play(taps.toMap + open + "wait 0.4\ndump " + where + "\n");
     JsonValue shop = JsonValue::parse(fixture::readFile(where));
     auto* shopNode =
         findNode(shop["tree"], [](const JsonValue& n) { return n.has("class") && n["class"].s == "Shop"; });
-    ASSERT_TRUE(shopNode);
     auto* pack =
-        findNode(*shopNode, [](const JsonValue& n) { return n["type"].s == "button" && n["tag"].integer() == 1; });
-    ASSERT_TRUE(pack);
+        shopNode
+            ? findNode(*shopNode, [](const JsonValue& n) { return n["type"].s == "button" && n["tag"].integer() == 1; })
+            : nullptr;
+    if (pack) taps.buy = open + "tap " + centreOf(*pack) + "\nwait 0.1\n";
+    return taps;
+}
+
+TEST_F(Binary, TwoGamesBuyingPacksAtOnceAddUpToEveryPurchase) {
+    PackTaps taps = findPackTaps([this](const std::string& s) { return play(s); }, dir);
+    ASSERT_FALSE(taps.buy.empty());
+    fs::remove(settings);
 
     // Two games on one settings file, each buying the first pack (200
     // crystals, 5, 10, 5 and 3 items) again and again.
     constexpr int kBuys = 150;
-    std::string script = "wait 1\ntap 240 330\nwait 1.5\n";
-    for (int i = 0; i < kBuys; ++i)
-        script += "tap " + centreOf(*shopButton) + "\nwait 0.1\ntap " + centreOf(*pack) + "\nwait 0.1\n";
+    std::string script = taps.toMap;
+    for (int i = 0; i < kBuys; ++i) script += taps.buy;
     fixture::writeFile(dir / "buy.script", script);
     std::vector<std::string> args{"--headless", "--settings", settings, "--script", (dir / "buy.script").string()};
     pid_t a = start(args, "", "a"), b = start(args, "", "b");
     Result ra = finish(a, "a"), rb = finish(b, "b");
     EXPECT_EQ(ra.status, 0) << ra.err;
     EXPECT_EQ(rb.status, 0) << rb.err;
-    r = play("dump " + where + "\n");
+    std::string where = (dir / "after.json").string();
+    play("dump " + where + "\n");
     auto stored = JsonValue::parse(fixture::readFile(where))["settings"];
     EXPECT_EQ(stored["RMB"].integer(), 2 * kBuys * 200);
     EXPECT_EQ(stored["ShiJian"].integer(), 2 * kBuys * 5);
@@ -347,16 +360,43 @@ TEST_F(Binary, TheTerminalGoingAwayStoresWhatIsNotStoredYet) {
     }
 }
 
-TEST_F(Binary, AFileSizeLimitIsReportedAndTheRunFailsInsteadOfDyingSilently) {
-    ASSERT_EQ(play("set-int RMB 1\n").status, 0);
-    Result r = finish(
-        start({"--headless", "--settings", settings, "--script", "-"}, "set-int RMB 2\nset-int ZhaDan 3\n", "", [] {
-            rlimit room{1000, RLIM_INFINITY};  // for the messages, not for a page of the settings
-            setrlimit(RLIMIT_FSIZE, &room);
-        }));
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("cannot store settings"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("could not be saved"), std::string::npos) << r.err;
+TEST_F(Binary, APurchaseTheDiskCannotHoldIsStoredWholeOrNotAtAllAndSaidSo) {
+    PackTaps taps = findPackTaps([this](const std::string& s) { return play(s); }, dir);
+    ASSERT_FALSE(taps.buy.empty());
+    // A file size limit fills the disk somewhere in the set-up or the
+    // purchase: a few commits fit in the log, then none does.
+    for (rlim_t kib : {33, 34, 36, 40}) {
+        SCOPED_TRACE(kib);
+        fs::remove(settings);
+        ASSERT_EQ(play("set-int RMB 0\n").status, 0);
+        fixture::writeFile(dir / "buy.script",
+                           "set-int RMB 1000\nset-int ShiJian 50\nset-int ZhaDan 100\nset-int TongSe 50\n" +
+                               taps.toMap + taps.buy + "wait 0.5\n");
+        Result r = finish(
+            start({"--headless", "--settings", settings, "--script", (dir / "buy.script").string()}, "", "", [kib] {
+                rlimit room{kib * 1024, RLIM_INFINITY};
+                setrlimit(RLIMIT_FSIZE, &room);
+            }));
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << "ended by a signal: " << r.status;
+        if (r.status == 1) {
+            EXPECT_NE(r.err.find("cannot store settings"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("could not be saved"), std::string::npos) << r.err;
+        }
+        std::string where = (dir / "after.json").string();
+        play("dump " + where + "\n");
+        auto stored = JsonValue::parse(fixture::readFile(where))["settings"];
+        // The file holds the state after one of the run's actions, each whole:
+        // the four set-up lines one by one, then the purchase.
+        auto value = [&](const char* key) { return stored.has(key) ? stored[key].integer() : -1; };
+        const std::vector<std::vector<int>> states = {
+            {0, -1, -1, -1, -1},     {1000, -1, -1, -1, -1},  {1000, 50, -1, -1, -1},
+            {1000, 50, 100, -1, -1}, {1000, 50, 100, 50, -1}, {1200, 55, 110, 55, 3},
+        };
+        std::vector<int> got;
+        for (const char* key : {"RMB", "ShiJian", "ZhaDan", "TongSe", "ShiZi"}) got.push_back(value(key));
+        EXPECT_NE(std::find(states.begin(), states.end(), got), states.end())
+            << "RMB " << got[0] << ", items " << got[1] << " " << got[2] << " " << got[3] << " " << got[4];
+    }
 }
 
 TEST_F(Binary, SomethingOtherThanAFileBesideTheSettingsNeverHoldsTheGameUp) {

@@ -524,6 +524,20 @@ std::map<std::string, int> fileContents(const std::string& path) {
     return out;
 }
 
+// Every row of a settings table as text, bad ones included.
+std::vector<std::string> rowsOf(const std::string& path) {
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT quote(key) || ' ' || quote(type) || ' ' || quote(value) FROM settings ORDER BY key",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
 TEST_F(SqliteSettingsTest, AWriteALockRefusedGoesInWithTheNextWriteThatSucceeds) {
     auto s = open();
     s->setInt("RMB", 10);
@@ -911,20 +925,6 @@ TEST_F(SqliteSettingsTest, AReadThatFailsIsNeverADefaultAndStopsTheActionThatNee
 
 // ---- values another program left --------------------------------------
 
-// Every row of a settings table as text, bad ones included.
-std::vector<std::string> rowsOf(const std::string& path) {
-    std::vector<std::string> rows;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT quote(key) || ' ' || quote(type) || ' ' || quote(value) FROM settings ORDER BY key",
-                       -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return rows;
-}
-
 TEST_F(SqliteSettingsTest, ABadValueGoesBackToItsDefaultAndTheOthersStay) {
     // Rows that break the table's checks, put there by a program that
     // turned the checks off.
@@ -1023,13 +1023,12 @@ TEST_F(SqliteSettingsTest, AFileRemovedWhileTheGamePlaysIsWrittenAgainWithEveryt
     fs::remove(file);
     fs::remove(file + "-wal");
     fs::remove(file + "-shm");
-    buyPack(*s);
+    s->setInt("ZhaDan", 10);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find("removed"), std::string::npos) << reports[0];
-    EXPECT_EQ(fileContents(file),
-              (std::map<std::string, int>{{"BigActivity", 1}, {"RMB", 500}, {"ZhaDan", 10}, {"guan2", 1}}));
+    EXPECT_EQ(fileContents(file), (std::map<std::string, int>{{"RMB", 300}, {"ZhaDan", 10}, {"guan2", 1}}));
     s->setInt("ShiZi", 2);
-    EXPECT_EQ(fileContents(file).size(), 5u);
+    EXPECT_EQ(fileContents(file).size(), 4u);
     EXPECT_EQ(reports.size(), 1u);
 }
 
