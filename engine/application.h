@@ -10,6 +10,9 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    // The window lost the keyboard focus (the player turned to another
+    // window), or is about to go to the background.
+    virtual void applicationDidLoseFocus() {}
 };
 
 }  // namespace engine

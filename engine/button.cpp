@@ -56,6 +56,7 @@ Menu::Menu() {
     h.began = [this](const Touch& t) { return onBegan(t); };
     h.moved = [this](const Touch& t) { onMoved(t); };
     h.ended = [this](const Touch& t) { onEnded(t); };
+    h.key = [this](KeyRequest r) { return onKey(r); };
     h.swallow = true;
     setTouchHandlers(std::move(h));
 }
@@ -86,6 +87,26 @@ Button* Menu::buttonAt(Vec2 windowPoint) const {
         if (local.x >= 0 && local.y >= 0 && local.x < s.width && local.y < s.height) return b;
     }
     return nullptr;
+}
+
+Button* Menu::buttonFor(KeyRequest request) const {
+    const auto& kids = children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        auto* b = dynamic_cast<Button*>(*it);
+        if (b && b->enabled() && b->visible() && b->answers(request)) return b;
+    }
+    return nullptr;
+}
+
+bool Menu::onKey(KeyRequest request) {
+    if (!enabled_ || !shownOnScreen()) return false;
+    Button* b = buttonFor(request);
+    if (!b) return false;
+    // A press under way on another button of the menu is let go first.
+    if (Button* held = tracked_.get()) held->setPressed(false);
+    tracked_ = {};
+    b->activate();
+    return true;
 }
 
 bool Menu::onBegan(const Touch& t) {

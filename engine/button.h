@@ -25,6 +25,12 @@ public:
     const std::string& pressedImage() const { return pressedFrame_.texture->path; }
     // Runs the callback as a lifted finger would.
     void activate();
+    // The key requests the button answers, as a press would, when its menu
+    // is the topmost listener a touch could reach: the back key (a close or
+    // continue button), and a pause request too (a level's pause button).
+    void answerBackKey() { answersBack_ = true; }
+    void answerBackKeyAndPause() { answersBack_ = answersPause_ = true; }
+    bool answers(KeyRequest request) const { return request == KeyRequest::Back ? answersBack_ : answersPause_; }
 
     void draw(Renderer& renderer, const Affine& toWorld) override;
     const char* typeName() const override { return "button"; }
@@ -34,6 +40,7 @@ private:
     Callback callback_;
     bool enabled_ = true;
     bool pressed_ = false;
+    bool answersBack_ = false, answersPause_ = false;
 };
 
 class Menu : public Node {
@@ -45,6 +52,8 @@ public:
     bool enabled() const { return enabled_; }
     // The topmost enabled, visible button under a window point.
     Button* buttonAt(Vec2 windowPoint) const;
+    // The topmost enabled, visible button that answers a key request.
+    Button* buttonFor(KeyRequest request) const;
 
     const char* typeName() const override { return "menu"; }
 
@@ -52,6 +61,7 @@ private:
     bool onBegan(const Touch& t);
     void onMoved(const Touch& t);
     void onEnded(const Touch& t);
+    bool onKey(KeyRequest request);
     bool shownOnScreen() const;
 
     bool enabled_ = true;

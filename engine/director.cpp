@@ -202,6 +202,22 @@ void Director::touch(TouchPhase phase, Vec2 p) {
     }
 }
 
+bool Director::key(KeyRequest request) {
+    if (!animating_ || !running_ || outgoing_ || hasPending_) return false;
+    std::vector<Node*> listeners;
+    collectListeners(running_.get(), listeners);
+    std::vector<std::pair<Node*, std::weak_ptr<char>>> order;
+    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) order.push_back({*it, (*it)->lifeToken()});
+    for (auto& [node, life] : order) {
+        if (life.expired() || !node->running()) continue;
+        const TouchHandlers* h = node->touchHandlers();
+        if (!h || !h->key) continue;
+        auto key = h->key;  // the handler may remove its node
+        if (key(request)) return true;
+    }
+    return false;
+}
+
 void Director::draw(Renderer& renderer) {
     Affine identity;
     if (outgoing_ && running_) {

@@ -74,6 +74,11 @@ public:
     void stepThrough(double seconds);
     // The single touch, in window points. A second finger is ignored.
     void touch(TouchPhase phase, Vec2 windowPoint);
+    // A key request goes where a touch could reach: to the topmost listener
+    // that takes it (a menu's button that answers it, or an input blocker,
+    // which takes it to do nothing). Refused, as touches are, in the
+    // background and while the scene changes. True when it was taken.
+    bool key(KeyRequest request);
 
     double time() const { return time_; }
     long frame() const { return frame_; }

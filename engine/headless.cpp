@@ -69,6 +69,10 @@ void HeadlessRuntime::background() {
         Director::get().stopAnimation();
 }
 
+void HeadlessRuntime::loseFocus() {
+    if (app_) app_->applicationDidLoseFocus();
+}
+
 void HeadlessRuntime::foreground() {
     if (app_)
         app_->applicationWillEnterForeground();

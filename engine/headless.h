@@ -46,6 +46,8 @@ public:
 
     void background();
     void foreground();
+    // The window lost the keyboard focus.
+    void loseFocus();
 
     Director& director() { return Director::get(); }
     RecordingAudio& audio() { return *audio_; }

@@ -26,11 +26,18 @@ struct Touch {
     Vec2 start;
 };
 
+// What a key asks of the screen shown: go back (Escape: close what is open,
+// or pause a level), or pause only (the window lost the keyboard focus).
+enum class KeyRequest { Back, Pause };
+
 struct TouchHandlers {
     std::function<bool(const Touch&)> began;  // true claims the touch
     std::function<void(const Touch&)> moved;
     std::function<void(const Touch&)> ended;
     bool swallow = true;  // a claimed touch goes to no listener beneath
+    // A key request, offered to the listeners in the order a touch is;
+    // true takes it, and it goes to no listener beneath.
+    std::function<bool(KeyRequest)> key;
 };
 
 class Node {

@@ -22,3 +22,8 @@ void GameApplication::applicationDidEnterBackground() {
 void GameApplication::applicationWillEnterForeground() {
     engine::director().startAnimation();
 }
+// Only a level's pause button answers the request, and only where a touch
+// could press it: not over an open panel, dialog or overlay.
+void GameApplication::applicationDidLoseFocus() {
+    engine::director().key(engine::KeyRequest::Pause);
+}

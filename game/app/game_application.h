@@ -8,4 +8,6 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    // A running level pauses, showing its pause panel; nothing else changes.
+    void applicationDidLoseFocus() override;
 };

@@ -10,6 +10,8 @@ bool noTouchLayer::init() {
     engine::TouchHandlers h;
     h.began = [](const engine::Touch&) { return true; };
     h.swallow = true;
+    // Keys stop here too: the back key closes only what lies on top.
+    h.key = [](engine::KeyRequest) { return true; };
     setTouchHandlers(std::move(h));
     return true;
 }

@@ -1,5 +1,6 @@
 // The first child of every overlay: an invisible layer that claims and
-// swallows every touch that reaches it, so nothing beneath reacts.
+// swallows every touch (and takes every key request) that reaches it, so
+// nothing beneath reacts.
 #pragma once
 
 #include "engine/node.h"

@@ -410,6 +410,8 @@ void Games::ScreenInitialise() {
                                         [this](engine::Button* b) { menuStop(b); });
     pause->setAnchor(0.5f, 0.5f);
     pause->setPosition(420, 615);
+    // Escape and P press it, and so does the window losing the focus.
+    pause->answerBackKeyAndPause();
     hud_.hudMenu->addChild(std::move(pause), 4, -500);
 
     auto barFrame = engine::Sprite::create("images/games/jindubj.png");

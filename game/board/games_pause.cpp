@@ -51,7 +51,8 @@ void Games::menuStop(engine::Button* sender) {
     };
     addButton(
         "images/tankuang/goto_1.png", "images/tankuang/goto_2.png", [this](engine::Button* b) { nextGameN(b); },
-        {230, 190}, 0, engine::Node::kNoTag);
+        {230, 190}, 0, engine::Node::kNoTag)
+        ->answerBackKey();
     addButton("images/tankuang/end_1.png", "images/tankuang/end_2.png", &TanKuang::overGame, {230, 100}, 0,
               engine::Node::kNoTag);
 

@@ -166,8 +166,10 @@ void TanKuang::FuncIn() {
         ++filled;
     }
 
-    addButton("images/tankuang/btn_close_1.png", "images/tankuang/btn_close_2.png", &TanKuang::overGame, {390, 390})
-        ->setTag(kCloseTag);
+    engine::Button* close = addButton("images/tankuang/btn_close_1.png", "images/tankuang/btn_close_2.png",
+                                      &TanKuang::overGame, {390, 390});
+    close->setTag(kCloseTag);
+    close->answerBackKey();
 
     auto levelLabel = numberLabel(level);
     levelLabel->setAnchor(0.5f, 0.5f);

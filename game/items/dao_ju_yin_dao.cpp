@@ -29,6 +29,8 @@ bool DaoJuYinDao::init() {
         page->setPosition(window.width / 2, window.height / 2);
         page->setScale(s);
         page->setVisible(i == 0);
+        // The back key turns the page shown, as a tap on it does (the last one closes).
+        page->answerBackKey();
         tutorialPages[i] = pages->addChild(std::move(page), 2, i + 1);
     }
     return true;

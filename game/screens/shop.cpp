@@ -123,6 +123,7 @@ bool Shop::init() {
     auto close = engine::Button::create("images/tankuang/btn_close_1.png", "images/tankuang/btn_close_2.png", pressed);
     close->setAnchor(0.5f, 0.5f);
     close->setPosition(0.9f * size.width, 0.92f * size.height);
+    close->answerBackKey();
     buttons->addChild(std::move(close), 1, 6);
 
     const float rows[5] = {0.59f, 0.59f - 0.14f, 0.59f - 0.127f * 2, 0.59f - 0.125f * 3, 0.59f - 0.125f * 4};

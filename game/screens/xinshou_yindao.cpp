@@ -24,6 +24,8 @@ bool XinShouYinDao::init() {
                                           [this](engine::Button* b) { ActivityReleaseShopLayer(b); });
     picture->setPosition(window.width * 0.5f, window.height * 0.5f);
     picture->setScale(scale);
+    // The picture is the guide's close button; the back key presses it too.
+    picture->answerBackKey();
     guideMenu->addChild(std::move(picture), 2, kPictureTag);
     return true;
 }

@@ -190,6 +190,90 @@ TEST_F(MenuTest, TopmostEnabledButtonOfASwitchPairTakesThePress) {
     EXPECT_EQ(fired, std::vector<int>{7});
 }
 
+// The back key and a pause request go where a touch could reach: the
+// topmost menu with an enabled, visible button that answers them takes
+// them; a blocker above takes them to do nothing; an unanswered request
+// falls through to the menus beneath.
+TEST_F(MenuTest, KeyRequestsGoToTheTopmostButtonThatAnswersThem) {
+    // Above the fixture's menu: an overlay's menu with a close button, and a
+    // second button of the fixture's menu that answers a pause request too.
+    auto closing = Menu::create();
+    Menu* overlay = scene->addChild(std::move(closing), 5);
+    auto close = Button::create("images/a.png", "images/a.png", [this](Button* b) { fired.push_back(b->tag()); });
+    close->answerBackKey();
+    Button* closeButton = overlay->addChild(std::move(close), 0, 1);
+    auto pause = Button::create("images/a.png", "images/a.png", [this](Button* b) { fired.push_back(b->tag()); });
+    pause->answerBackKeyAndPause();
+    Button* pauseButton = menu->addChild(std::move(pause), 0, 2);
+
+    struct Case {
+        const char* what;
+        KeyRequest request;
+        std::function<void()> set, reset;
+        std::vector<int> fired;
+    } cases[] = {
+        {"back: the overlay's close button", KeyRequest::Back, [] {}, [] {}, {1}},
+        {"pause: the close button does not answer, the pause button beneath does",
+         KeyRequest::Pause,
+         [] {},
+         [] {},
+         {2}},
+        {"back, close button disabled",
+         KeyRequest::Back,
+         [&] { closeButton->setEnabled(false); },
+         [&] { closeButton->setEnabled(true); },
+         {2}},
+        {"back, overlay menu hidden",
+         KeyRequest::Back,
+         [&] { overlay->setVisible(false); },
+         [&] { overlay->setVisible(true); },
+         {2}},
+        {"back, overlay menu disabled, pause button hidden",
+         KeyRequest::Back,
+         [&] { overlay->setEnabled(false), pauseButton->setVisible(false); },
+         [&] { overlay->setEnabled(true), pauseButton->setVisible(true); },
+         {}},
+        {"pause, the menu beneath disabled",
+         KeyRequest::Pause,
+         [&] { menu->setEnabled(false); },
+         [&] { menu->setEnabled(true); },
+         {}},
+    };
+    for (auto& c : cases) {
+        fired.clear();
+        c.set();
+        EXPECT_EQ(Director::get().key(c.request), !c.fired.empty()) << c.what;
+        EXPECT_EQ(fired, c.fired) << c.what;
+        c.reset();
+    }
+
+    // A blocker between the overlay and the menu beneath (as every overlay
+    // has) takes what the overlay does not answer.
+    auto blocker = Node::create();
+    TouchHandlers h;
+    h.began = [](const Touch&) { return true; };
+    h.key = [](KeyRequest) { return true; };
+    blocker->setTouchHandlers(h);
+    scene->addChild(std::move(blocker), 4);
+    fired.clear();
+    EXPECT_TRUE(Director::get().key(KeyRequest::Pause));
+    EXPECT_TRUE(Director::get().key(KeyRequest::Back));
+    EXPECT_EQ(fired, std::vector<int>{1});
+}
+
+// As touches are: not in the background, not while the scene changes.
+TEST_F(MenuTest, KeyRequestsAreRefusedInTheBackgroundAndDuringATransition) {
+    button->answerBackKeyAndPause();
+    rt->background();
+    EXPECT_FALSE(Director::get().key(KeyRequest::Back));
+    rt->foreground();
+    Director::get().replaceScene(Scene::create(), Transition::crossFade(0.5f));
+    EXPECT_FALSE(Director::get().key(KeyRequest::Back)) << "a scene change is pending";
+    rt->frame();
+    EXPECT_FALSE(Director::get().key(KeyRequest::Back)) << "the transition runs";
+    EXPECT_TRUE(fired.empty());
+}
+
 TEST_F(EngineTest, IntervalTimerKeepsRemainderAtAnyFrameRate) {
     for (double dt : {1.0 / 60, 1.0 / 30, 1.0 / 144, 0.07}) {
         Director::get().reset();
