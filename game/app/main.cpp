@@ -22,6 +22,7 @@
 #include "engine/headless.h"
 #include "engine/language.h"
 #include "engine/platform/sdl/desktop.h"
+#include "engine/platform/sdl/window_place.h"
 #include "engine/platform/sqlite/sqlite_settings.h"
 #include "engine/sprite.h"
 #include "game/app/command_line.h"
@@ -256,6 +257,9 @@ int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
     engine::sdl::DesktopOptions opts;
     opts.window = cl.window;
     opts.statsFile = cl.stats;
+    opts.placeFile = engine::sdl::defaultWindowPlaceFile();
+    opts.icon = engine::assetRoot() + "/" SWEETLINK_WINDOW_ICON;
+    opts.appId = SWEETLINK_APP_ID;
     opts.afterFirstFrame = [sound] {
         sound->open();
         // SDL turns SIGTERM and SIGINT into a quit, which saves; the terminal

@@ -6,11 +6,13 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -45,22 +47,86 @@ std::string run(const std::string& cmd) {
 // The game in a window, driven through its standard input.
 class WindowGame {
 public:
-    WindowGame(int w, int h, const std::string& title) : w_(w), h_(h), winW_(w), winH_(h) {
-        std::string settings = g_tmp + "/settings-" + std::to_string(w) + ".sqlite3";
+    struct Options {
+        bool viewAsked = false;  // --window WxH (always when not 480x800)
+        // Where the game keeps its window's last size and place; a folder of
+        // this game's own when empty.
+        std::string stateDir;
+        // Played by the mouse alone, with no script (no dumps then): the
+        // game's loop sleeps while nothing moves.
+        bool noScript = false;
+    };
+    WindowGame(int w, int h, const std::string& title) : WindowGame(w, h, title, Options{}) {}
+    WindowGame(int w, int h, const std::string& title, const Options& o)
+        : w_(w), h_(h), winW_(w), winH_(h), noScript_(o.noScript) {
+        static int games = 0;
+        const std::string n = std::to_string(++games);
+        std::string settings = g_tmp + "/settings-" + n + ".sqlite3";
         std::remove(settings.c_str());
-        std::string cmd = "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " + g_binary + " --lang zh --settings " + settings;
-        if (w != 480 || h != 800) cmd += " --window " + std::to_string(w) + "x" + std::to_string(h);
-        cmd += " --script - > " + g_tmp + "/game.log 2>&1";
-        pipe_ = popen(cmd.c_str(), "w");
-        window_ = run("xdotool search --sync --onlyvisible --name '^" + title + "$' | head -1");
+        log_ = g_tmp + "/game-" + n + ".log";
+        const std::string state = o.stateDir.empty() ? g_tmp + "/state-" + n : o.stateDir;
+        std::string cmd = "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_STATE_HOME=" + state + " exec " + g_binary +
+                          " --lang zh --settings " + settings;
+        if (o.viewAsked || w != 480 || h != 800) cmd += " --window " + std::to_string(w) + "x" + std::to_string(h);
+        cmd += std::string(o.noScript ? "" : " --script -") + " > " + log_ + " 2>&1";
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[0], 0);
+            close(fds[0]);
+            close(fds[1]);
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[0]);
+        pipe_ = fdopen(fds[1], "w");
+        window_ = run("timeout 60 xdotool search --sync --onlyvisible --name '^" + title + "$' | head -1");
     }
     ~WindowGame() {
         if (pipe_) {
-            send("quit");
-            pclose(pipe_);
+            if (running() && !noScript_) send("quit");
+            fclose(pipe_);
         }
+        if (pid_ > 0 && status_ < 0) waitpid(pid_, nullptr, 0);
     }
     bool ok() const { return pipe_ && !window_.empty(); }
+    const std::string& window() const { return window_; }
+    std::string log() const { return fixture::readFile(log_); }
+
+    bool running() {
+        if (status_ >= 0 || pid_ <= 0) return false;
+        int st = 0;
+        if (waitpid(pid_, &st, WNOHANG) != pid_) return true;
+        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        return false;
+    }
+    // The game's exit status once it has ended by itself (within half a
+    // minute), with its standard input still open; -1 while it runs.
+    int waitForExit() {
+        for (int i = 0; i < 300 && running(); ++i) pause(0.1);
+        return status_;
+    }
+    // The window has the keyboard focus (as when the player clicks it), or
+    // loses it to the desktop.
+    void focus() { run("xdotool windowfocus --sync " + window_); }
+    void unfocus() { run("xdotool windowfocus --sync " + rootWindow()); }
+    // Keys pressed in the window, as xdotool names them ("Escape", "ctrl+q").
+    void key(const std::string& keys) { run("xdotool windowfocus --sync " + window_ + " key " + keys); }
+    // The window's size as the X server has it.
+    std::pair<int, int> size() const {
+        std::string out = run("xwininfo -id " + window_);
+        auto field = [&](const std::string& name) {
+            size_t at = out.find(name);
+            return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + name.size());
+        };
+        return {field("Width: "), field("Height: ")};
+    }
+    static std::string rootWindow() {
+        std::string out = run("xwininfo -root");
+        size_t at = out.find("Window id: ");
+        return at == std::string::npos ? "" : out.substr(at + 11, out.find(' ', at + 11) - at - 11);
+    }
 
     void send(const std::string& line) {
         std::fputs((line + "\n").c_str(), pipe_);
@@ -80,8 +146,10 @@ public:
         // At the screen's corner, so that the screenshot sees all of it.
         run("xdotool windowmove --sync " + window_ + " 0 0 windowsize --sync " + window_ + " " + std::to_string(w) +
             " " + std::to_string(h));
-        winW_ = w, winH_ = h;
+        resized(w, h);
     }
+    // The window was given this size (by the game or a window manager).
+    void resized(int w, int h) { winW_ = w, winH_ = h; }
     double scale() const { return std::min(static_cast<double>(winW_) / w_, static_cast<double>(winH_) / h_); }
     double left() const { return (winW_ - w_ * scale()) / 2; }
     double top() const { return (winH_ - h_ * scale()) / 2; }
@@ -180,7 +248,10 @@ private:
     int w_, h_;  // the view, in points
     int winW_, winH_;
     FILE* pipe_ = nullptr;
-    std::string window_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+    bool noScript_ = false;
+    std::string window_, log_;
 };
 
 const JsonValue* findNode(const JsonValue& n, const std::function<bool(const JsonValue&)>& pred) {
@@ -376,6 +447,199 @@ TEST(RealWindow, ResizedWindowShowsTheWholeViewAndTouchesWhatIsDrawn) {
     }
 }
 
+// ---- the window as a desktop player meets it ------------------------------------
+
+// The title, its play button at rest.
+JsonValue titleShown(WindowGame& g) {
+    return g.waitFor([](const JsonValue& d) {
+        const JsonValue* b = byImage(d["tree"], "images/insert/play.png");
+        return d["scene"].s == "HelloWorld" && b && ((*b)["actions"].integer() == 0 || d["time"].num() > 1.5);
+    });
+}
+
+// Level 1 under way, past "ready" and "go".
+JsonValue levelRunning(WindowGame& g) {
+    g.send("set-int DaoJuActivity 1");
+    g.send("set-int BigActivity 1");
+    g.send("play-level 1");
+    return g.waitFor(
+        [](const JsonValue& d) { return d["scene"].s == "Games" && d["board"]["started"].integer() == 1; });
+}
+
+bool pausePanelShown(const JsonValue& d) {
+    return d.has("board") && d["board"]["paused"].integer() == 1 && byImage(d["tree"], "images/tankuang/goto_1.png");
+}
+bool levelGoesOn(const JsonValue& d) {
+    return d.has("board") && d["board"]["paused"].integer() == 0 && !byImage(d["tree"], "images/tankuang/goto_1.png");
+}
+
+// The click that brings the window to the front is the player's first
+// press, not lost to the focus change: three times a screen changes.
+TEST(RealWindow, TheFirstClickIntoAnInactiveWindowCounts) {
+    WindowGame g(480, 800, "Sweet Link");
+    ASSERT_TRUE(g.ok());
+    JsonValue d = titleShown(g);
+    struct Step {
+        const char* image;
+        const char* to;
+    } steps[] = {{"images/insert/play.png", "Level"},
+                 {"images/level/back_1.png", "HelloWorld"},
+                 {"images/insert/play.png", "Level"}};
+    for (const Step& step : steps) {
+        const JsonValue* button = byImage(d["tree"], step.image);
+        ASSERT_NE(button, nullptr) << step.image;
+        auto [x, y] = centre(*button);
+        g.unfocus();
+        // Focus and press together, as a window manager gives the focus on a click.
+        run("xdotool windowfocus " + g.window() + " mousemove --window " + g.window() + " " + g.at(x, y) + " click 1");
+        d = g.waitFor([&](const JsonValue& d) { return d["scene"].s == step.to && !d["tree"].has("outgoing"); });
+        ASSERT_EQ(d["scene"].s, step.to) << "the click on " << step.image << " into the inactive window was lost";
+        g.pause(0.6);  // the buttons settle
+        d = g.dump();
+    }
+}
+
+// Escape and P pause a running level and continue it, as the pause button
+// and the panel's continue button do; Ctrl+Q quits, saving.
+TEST(RealWindow, KeysPauseAndContinueALevelAndCtrlQQuits) {
+    const std::string state = g_tmp + "/state-keys";
+    WindowGame g(480, 800, "Sweet Link", {false, state});
+    ASSERT_TRUE(g.ok());
+    ASSERT_EQ(levelRunning(g)["board"]["started"].integer(), 1);
+    g.focus();
+    for (const char* key : {"Escape", "p"}) {
+        g.key(key);
+        EXPECT_TRUE(pausePanelShown(g.waitFor(pausePanelShown))) << key << " did not pause the level";
+        g.key(key);
+        EXPECT_TRUE(levelGoesOn(g.waitFor(levelGoesOn))) << key << " did not continue the level";
+    }
+    g.key("ctrl+q");
+    EXPECT_EQ(g.waitForExit(), 0) << "Ctrl+Q: " << g.log();
+    EXPECT_NE(fixture::readFile(state + "/sweetlink/window").find("size 480 800"), std::string::npos)
+        << "the window's place was not kept";
+}
+
+// The player turns to another window, or minimises the game: the level
+// pauses with its panel shown, and is found so on coming back.
+TEST(RealWindow, LosingTheFocusOrMinimisingPausesARunningLevel) {
+    WindowGame g(480, 800, "Sweet Link");
+    ASSERT_TRUE(g.ok());
+    ASSERT_EQ(levelRunning(g)["board"]["started"].integer(), 1);
+    g.focus();
+    g.unfocus();
+    JsonValue d = g.waitFor(pausePanelShown);
+    ASSERT_TRUE(pausePanelShown(d)) << "losing the focus did not pause the level";
+    const long ticks = d["board"]["ticksLeft"].integer();
+    g.pause(0.5);
+    EXPECT_EQ(g.dump()["board"]["ticksLeft"].integer(), ticks) << "the clock ran on";
+    g.key("Escape");
+    ASSERT_TRUE(levelGoesOn(g.waitFor(levelGoesOn)));
+
+    // Minimised (unmapped) and back: paused, the panel shown.
+    run("xdotool windowunmap --sync " + g.window());
+    g.pause(0.5);
+    run("xdotool windowmap --sync " + g.window());
+    d = g.waitFor([](const JsonValue& d) {
+        const JsonValue* panel = byImage(d["tree"], "images/tankuang/stop.png");
+        return pausePanelShown(d) && panel && std::abs((*panel)["y"].num() - 400) < 1;
+    });
+    EXPECT_TRUE(pausePanelShown(d)) << "no pause panel after minimising";
+    expectLooksLikeOffscreen(g, "back-paused");
+}
+
+// F11 and Alt+Enter fill the screen and back, the view fitted as on a
+// resize. Under a window manager, which carries out the full screen.
+TEST(RealWindow, F11AndAltEnterSwitchFullScreenWithTheViewFitted) {
+    ASSERT_EQ(std::system("command -v evilwm >/dev/null"), 0) << "evilwm missing: run scripts/test, which installs it";
+    pid_t wm = fork();
+    if (wm == 0) {
+        execlp("evilwm", "evilwm", "-fn", "fixed", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    struct StopWm {
+        pid_t pid;
+        ~StopWm() {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } stopWm{wm};
+    // The window manager has taken over once it names what it supports.
+    for (int i = 0; i < 100 && run("xprop -root _NET_SUPPORTED").find("_NET_WM_STATE_FULLSCREEN") == std::string::npos;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WindowGame g(480, 800, "Sweet Link");
+    ASSERT_TRUE(g.ok());
+    ASSERT_EQ(titleShown(g)["scene"].s, "HelloWorld");
+    const std::string root = run("xwininfo -root");
+    auto field = [&](const std::string& name) { return std::atoi(root.c_str() + root.find(name) + name.size()); };
+    const auto screen = std::make_pair(field("Width: "), field("Height: "));
+    struct Step {
+        const char* key;
+        std::pair<int, int> size;
+    } steps[] = {{"F11", screen}, {"F11", {480, 800}}, {"alt+Return", screen}, {"alt+Return", {480, 800}}};
+    for (const Step& step : steps) {
+        const std::string name = std::string(step.key) + "-" + std::to_string(step.size.first);
+        g.key(step.key);
+        for (int i = 0; i < 100 && g.size() != step.size; ++i) g.pause(0.1);
+        ASSERT_EQ(g.size(), step.size) << name;
+        g.resized(step.size.first, step.size.second);
+        g.pause(0.5);
+        auto c = g.compareWithOffscreen(name);
+        ASSERT_TRUE(c.loaded) << name;
+        EXPECT_GT(c.realMean, 20) << name << ": the window is black";
+        EXPECT_LT(c.worstCell, 60) << name << ": the window does not show the view fitted";
+    }
+}
+
+// Another program closes the window (destroys it, or cuts the game's
+// connection): the game saves and ends with status 0, no X error; the next
+// start opens the window at the size it had.
+TEST(RealWindow, ClosedByAnotherProgramTheGameSavesAndOpensThereNextTime) {
+    struct Case {
+        const char* how;  // xdotool's command
+        int w, h;
+    } cases[] = {{"windowclose", 560, 700}, {"windowkill", 400, 640}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string state = g_tmp + "/state-" + c.how;
+        {
+            // On the level map, where nothing moves and the game waits for events.
+            WindowGame g(480, 800, "Sweet Link", {false, state, true});
+            ASSERT_TRUE(g.ok());
+            g.pause(1.5);
+            g.click(240, 350);
+            g.pause(1.5);
+            g.resize(c.w, c.h);
+            g.pause(1);
+            run(std::string("xdotool ") + c.how + " " + g.window());
+            EXPECT_EQ(g.waitForExit(), 0) << g.log();
+            const std::string log = g.log();
+            for (const char* bad : {"X Error", "BadDrawable", "BadWindow", "XIO", "X connection"})
+                EXPECT_EQ(log.find(bad), std::string::npos) << log;
+        }
+        WindowGame again(480, 800, "Sweet Link", {false, state});
+        ASSERT_TRUE(again.ok());
+        EXPECT_EQ(again.size(), std::make_pair(c.w, c.h)) << "the window did not open at its last size";
+        // A view size asked for on the command line wins.
+        again.key("ctrl+q");
+        EXPECT_EQ(again.waitForExit(), 0);
+        WindowGame asked(480, 800, "Sweet Link", {true, state});
+        ASSERT_TRUE(asked.ok());
+        EXPECT_EQ(asked.size(), std::make_pair(480, 800));
+    }
+}
+
+// Docks and task bars tie the window to the desktop entry by its class, and
+// show its icon.
+TEST(RealWindow, TheWindowCarriesTheGamesClassAndIcon) {
+    WindowGame g(480, 800, "Sweet Link");
+    ASSERT_TRUE(g.ok());
+    EXPECT_EQ(run("xprop -id " + g.window() + " WM_CLASS"),
+              "WM_CLASS(STRING) = \"" SWEETLINK_APP_ID "\", \"" SWEETLINK_APP_ID "\"");
+    EXPECT_EQ(run("xprop -id " + g.window() + " _NET_WM_ICON | head -n 1"),
+              "_NET_WM_ICON(CARDINAL) = \tIcon (128 x 128):");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -386,5 +650,7 @@ int main(int argc, char** argv) {
     }
     g_binary = argv[1];
     g_tmp = argv[2];
+    // A game that has ended leaves its pipe without a reader.
+    std::signal(SIGPIPE, SIG_IGN);
     return RUN_ALL_TESTS();
 }

@@ -35,10 +35,25 @@ struct DesktopOptions {
     std::function<void()> afterFirstFrame;
     // Frame statistics are written here as JSON at exit when not empty.
     std::string statsFile;
+    // Where the window's last size and display are kept (see
+    // window_place.h); the window opens there again. None when empty.
+    std::string placeFile;
+    // A PNG file shown as the window's icon, when not empty.
+    std::string icon;
+    // The window's class (X11) or application id (Wayland): the name of the
+    // desktop entry that starts the game, e.g. "org.example.Game".
+    std::string appId;
 };
 
 // Opens the window, launches the application and runs the frame loop until
-// the window is closed or onFrame asks to stop. Returns the exit status.
+// the window is closed (by the player, by Ctrl+Q, or by another program
+// destroying it or its connection) or onFrame asks to stop. Returns the exit
+// status: 0, or 2 with one line on standard error when no window can be
+// shown (no display answers, and no windowless SDL_VIDEODRIVER was asked
+// for by name). The keys: Escape and P send the back key (KeyRequest::Back),
+// F11 and Alt+Enter switch full screen, Ctrl+Q quits; losing the keyboard
+// focus or going to the background tells the application
+// (applicationDidLoseFocus).
 int runWindow(Application& app, const DesktopOptions& options);
 
 // One pixel of a drawn frame.

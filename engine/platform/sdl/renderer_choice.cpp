@@ -70,30 +70,51 @@ bool gpuRenderNode() {
     return found;
 }
 
-std::future<bool> askDisplayForDri() {
-    return std::async(std::launch::async, [] {
+void DriQuestion::ask() {
+    if (asked()) return;
+    pending_ = std::async(std::launch::async, [] {
+        Reply r;
         const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) return false;
+        if (!display || !*display) return r;
         // libX11 is loaded with SDL already; nothing new is mapped.
-        void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-        if (!x11) return false;
+        r.library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        if (!r.library) return r;
         using Open = void* (*)(const char*);
         using Query = int (*)(void*, const char*, int*, int*, int*);
-        using Close = int (*)(void*);
-        auto open = reinterpret_cast<Open>(dlsym(x11, "XOpenDisplay"));
-        auto query = reinterpret_cast<Query>(dlsym(x11, "XQueryExtension"));
-        auto close = reinterpret_cast<Close>(dlsym(x11, "XCloseDisplay"));
-        bool dri = false;
-        if (open && query && close) {
-            if (void* dpy = open(nullptr)) {
-                int op = 0, ev = 0, err = 0;
-                dri = query(dpy, "DRI3", &op, &ev, &err) || query(dpy, "DRI2", &op, &ev, &err);
-                close(dpy);
-            }
+        auto open = reinterpret_cast<Open>(dlsym(r.library, "XOpenDisplay"));
+        auto query = reinterpret_cast<Query>(dlsym(r.library, "XQueryExtension"));
+        if (open && query) {
+            r.display = open(nullptr);
+            int op = 0, ev = 0, err = 0;
+            r.dri = r.display && (query(r.display, "DRI3", &op, &ev, &err) || query(r.display, "DRI2", &op, &ev, &err));
         }
-        dlclose(x11);
-        return dri;
+        return r;
     });
+}
+
+bool DriQuestion::answer() {
+    if (pending_.valid()) {
+        Reply r = pending_.get();
+        dri_ = r.dri;
+        close(r);
+        done_ = true;
+    }
+    return dri_;
+}
+
+DriQuestion::~DriQuestion() {
+    if (!pending_.valid()) return;
+    Reply r = pending_.get();
+    close(r);
+}
+
+void DriQuestion::close(Reply& r) {
+    if (r.display) {
+        using Close = int (*)(void*);
+        if (auto closeDisplay = reinterpret_cast<Close>(dlsym(r.library, "XCloseDisplay"))) closeDisplay(r.display);
+    }
+    if (r.library) dlclose(r.library);
+    r = {};
 }
 
 }  // namespace engine::sdl

@@ -30,8 +30,33 @@ RendererChoice chooseRenderer(const GlFacts& facts);
 bool softwareGlForced(const char* libglAlwaysSoftware, const char* galliumDriver);
 
 // Asks the X server (on a worker thread, while SDL starts its video) whether
-// it renders directly; false without a display.
-std::future<bool> askDisplayForDri();
+// it renders directly; false without a display. The question's own
+// connection stays open until the answer is taken, after SDL has opened
+// its: an X server with no other client resets when its last one leaves,
+// and drops a connection being made at that moment, which would leave SDL
+// without a display (it would then fall back to a windowless driver).
+class DriQuestion {
+public:
+    DriQuestion() = default;
+    ~DriQuestion();
+    DriQuestion(const DriQuestion&) = delete;
+    DriQuestion& operator=(const DriQuestion&) = delete;
+
+    void ask();
+    bool asked() const { return pending_.valid() || done_; }
+    // Waits for the answer and closes the question's connection.
+    bool answer();
+
+private:
+    struct Reply {
+        bool dri = false;
+        void* library = nullptr;  // libX11, held while the connection is open
+        void* display = nullptr;
+    };
+    static void close(Reply& r);
+    std::future<Reply> pending_;
+    bool done_ = false, dri_ = false;
+};
 
 // Whether this user can open a GPU render node (/dev/dri/renderD*).
 bool gpuRenderNode();

@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include "engine/platform/sdl/desktop.h"
+#include "engine/platform/sdl/x11_errors.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -35,6 +36,8 @@ void shutDown() {
     // The sound device was closed by its owner; SDL itself goes last, which
     // closes its D-Bus connection and the display.
     keepLibrariesForLeakCheck();
+    // With the X connection cut, SDL's clean-up would wait for ever.
+    if (displayConnectionLost()) return;
     SDL_Quit();
 }
 

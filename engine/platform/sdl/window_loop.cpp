@@ -1,9 +1,13 @@
 #include <SDL.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <sstream>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -11,8 +15,10 @@
 #include <utility>
 
 #include "engine/platform/sdl/desktop.h"
+#include "engine/platform/sdl/png_image.h"
 #include "engine/platform/sdl/renderer_choice.h"
 #include "engine/platform/sdl/sdl_renderer.h"
+#include "engine/platform/sdl/window_place.h"
 #include "engine/platform/sdl/x11_errors.h"
 #include "engine/view_fit.h"
 
@@ -21,6 +27,10 @@ namespace engine::sdl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The loop sleeps at most this long between looks at the window: once the
+// X connection is cut, SDL may wait on a socket that will never answer.
+constexpr int kLongestSleepMs = 1000;
 
 double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -40,6 +50,77 @@ bool glIsSoftware(SDL_Renderer* renderer) {
     const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
     return name && isSoftwareRasteriser(reinterpret_cast<const char*>(name));
 }
+
+// SDL's drivers that open no window: taken only when asked for by name.
+bool windowless(const std::string& videoDriver) {
+    return videoDriver == "offscreen" || videoDriver == "dummy";
+}
+
+// The displays the environment names, for a message saying none answered.
+std::string namedDisplays() {
+    std::string names;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value) continue;
+        names += (names.empty() ? "" : ", ") + std::string(name) + "=" + value;
+    }
+    return names.empty() ? "no display named" : names;
+}
+
+// Holds what the libraries write to standard error while SDL looks for a
+// display. Where none answers, Xlib and libwayland each say why in lines of
+// their own; the game says it once, in one line, with their reasons in it.
+// Where one answers, what they wrote goes out as it came.
+class ErrorsAside {
+public:
+    ErrorsAside() {
+        std::fflush(stderr);
+        const int fd = memfd_create("sweetlink-errors", MFD_CLOEXEC);
+        saved_ = fd >= 0 ? dup(STDERR_FILENO) : -1;
+        if (saved_ >= 0 && dup2(fd, STDERR_FILENO) >= 0) {
+            aside_ = fd;
+        } else {
+            if (saved_ >= 0) close(saved_);
+            if (fd >= 0) close(fd);
+            saved_ = -1;
+        }
+    }
+    ~ErrorsAside() { putBack(); }
+    ErrorsAside(const ErrorsAside&) = delete;
+    ErrorsAside& operator=(const ErrorsAside&) = delete;
+
+    // Standard error as it was; what was held is written to it.
+    void release() { std::fputs(putBack().c_str(), stderr); }
+    // Standard error as it was; what was held, as one line (distinct lines
+    // joined by "; "), is returned instead.
+    std::string asReason() {
+        std::string text = putBack(), reason, line;
+        std::istringstream lines(text);
+        while (std::getline(lines, line)) {
+            if (line.rfind("error: ", 0) == 0) line.erase(0, 7);
+            if (line.empty() || reason.find(line) != std::string::npos) continue;
+            reason += (reason.empty() ? "" : "; ") + line;
+        }
+        return reason;
+    }
+
+private:
+    std::string putBack() {
+        if (aside_ < 0) return "";
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        std::string text;
+        char buf[1024];
+        ssize_t n;
+        for (off_t at = 0; (n = pread(aside_, buf, sizeof buf, at)) > 0 && text.size() < 64 * 1024; at += n)
+            text.append(buf, static_cast<size_t>(n));
+        close(aside_);
+        aside_ = saved_ = -1;
+        return text;
+    }
+    int aside_ = -1, saved_ = -1;
+};
 
 // The single touch the engine knows, fed by the left mouse button or by one
 // finger. SDL's synthetic events (mouse from touch, touch from mouse) are
@@ -125,22 +206,37 @@ class WindowLoop {
 public:
     WindowLoop(Application& app, const DesktopOptions& options) : app_(app), options_(options) {}
     ~WindowLoop() {
+        if (displayConnectionLost()) {
+            // SDL would wait for the X server's answers to its clean-up for
+            // ever: what it holds is left as it is (kept reachable) for the
+            // process's end, which comes next.
+            static std::unique_ptr<SdlRenderer> left;
+            left = std::move(renderer_);
+            return;
+        }
+        // Before the window goes: it may take the OpenGL driver with it.
+        if (videoStarted_) keepLibrariesForLeakCheck();
         renderer_.reset();
         if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
         if (window_) SDL_DestroyWindow(window_);
-        if (videoStarted_) {
-            keepLibrariesForLeakCheck();
-            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        }
+        if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
 
     int run();
 
 private:
-    // Starts SDL's video and picks the renderer for what the machine has.
-    bool startVideo();
-    bool open();
+    // Starts SDL's video and picks the renderer for what the machine has;
+    // an exit status when no window can be shown.
+    int startVideo();
+    int open();
+    // The window's size and place: the last one kept, on a display there is.
+    void placeWindow(int& x, int& y, int& w, int& h, Uint32& flags);
+    void setIcon();
+    // Notes where the window is and how large, for the next start.
+    void notePlace();
     void handle(const SDL_Event& e);
+    void key(const SDL_KeyboardEvent& k);
+    void toggleFullscreen();
     void toBackground();
     void toForeground();
     // Brings game time up to now. After a deliberate sleep the whole wait
@@ -150,6 +246,8 @@ private:
     Application& app_;
     const DesktopOptions& options_;
     RendererChoice choice_;
+    DriQuestion dri_;
+    WindowPlace place_;
     ImagePreload preload_;
     bool videoStarted_ = false;
     Director& director_ = Director::get();
@@ -162,24 +260,40 @@ private:
     bool presented_ = false, afterFirstDone_ = false;
 };
 
-bool WindowLoop::startVideo() {
+int WindowLoop::startVideo() {
     GlFacts facts;
     if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER)) facts.requested = driver;
+    ErrorsAside errors;
     // The X server is asked about direct rendering while SDL starts its video.
-    std::future<bool> dri;
-    if (facts.requested.empty()) dri = askDisplayForDri();
+    if (facts.requested.empty()) dri_.ask();
     // A wakeup SDL sends its window as the window closes must not end the
     // game. Before SDL's video starts: SDL keeps the handler it finds and
     // puts it back before it closes the display, where that error shows.
     forgiveLateWakeups();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "sweetlink: cannot start the video system: %s\n", SDL_GetError());
-        return false;
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    videoStarted_ = started;
+    // Taken now that SDL holds its own connection (see DriQuestion).
+    const bool dri = dri_.answer();
+    if (!started) {
+        const std::string why = errors.asReason();
+        std::fprintf(stderr, "sweetlink: cannot start the video system: %s%s%s\n", SDL_GetError(),
+                     why.empty() ? "" : "; ", why.c_str());
+        return 2;
     }
-    videoStarted_ = true;
     if (const char* video = SDL_GetCurrentVideoDriver()) facts.videoDriver = video;
+    // Where no display answers, SDL falls back to a driver that draws
+    // nowhere, and the game would play, and sound, unseen until killed.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (windowless(facts.videoDriver) && !(asked && *asked)) {
+        const std::string why = errors.asReason();
+        std::fprintf(stderr,
+                     "sweetlink: no window can be opened: no display answers (%s%s%s); --headless runs without one\n",
+                     namedDisplays().c_str(), why.empty() ? "" : ": ", why.c_str());
+        return 2;
+    }
+    errors.release();
     facts.softwareForced = softwareGlForced(std::getenv("LIBGL_ALWAYS_SOFTWARE"), std::getenv("GALLIUM_DRIVER"));
-    facts.displayHasDri = dri.valid() && dri.get() && facts.videoDriver == "x11";
+    facts.displayHasDri = dri && facts.videoDriver == "x11";
     facts.renderNode = facts.requested.empty() && facts.videoDriver == "wayland" && gpuRenderNode();
     choice_ = chooseRenderer(facts);
     choice_.ours = facts.requested.empty();
@@ -191,20 +305,65 @@ bool WindowLoop::startVideo() {
     // With the software renderer, present through X's own framebuffer: the
     // default would load OpenGL just to show the finished frame (90 MiB).
     if (choice_.driver == "software") SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    return true;
+    return 0;
 }
 
-bool WindowLoop::open() {
+void WindowLoop::placeWindow(int& x, int& y, int& w, int& h, Uint32& flags) {
     Size size = director_.windowSize();
+    w = static_cast<int>(size.width + 0.5f), h = static_cast<int>(size.height + 0.5f);
+    x = y = SDL_WINDOWPOS_CENTERED;
+    if (!options_.placeFile.empty()) place_ = loadWindowPlace(options_.placeFile);
+    if (!place_.known()) return;
+    if (place_.display >= SDL_GetNumVideoDisplays()) place_.display = 0;
+    x = y = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(place_.display));
+    // A view size asked for on the command line wins over the last size.
+    if (!options_.window) {
+        w = place_.width, h = place_.height;
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(place_.display, &usable) == 0 && usable.w > 0 && usable.h > 0)
+            w = std::min(w, usable.w), h = std::min(h, usable.h);
+    }
+    if (place_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    place_.width = w, place_.height = h;
+}
+
+// The game's icon beside the title; a window without one shows the
+// desktop's generic icon.
+void WindowLoop::setIcon() {
+    if (options_.icon.empty()) return;
+    DecodedImage icon = decodePng(options_.icon);
+    if (!icon.pixels) return;
+    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.get(), icon.width, icon.height, 32,
+                                                            icon.width * 4, SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_SetWindowIcon(window_, s);
+        SDL_FreeSurface(s);
+    }
+}
+
+void WindowLoop::notePlace() {
+    if (!window_ || windowLost()) return;
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    place_.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+    // The size as a window: neither the full screen's nor a maximised one's.
+    if (!(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)))
+        SDL_GetWindowSize(window_, &place_.width, &place_.height);
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0) place_.display = display;
+}
+
+int WindowLoop::open() {
     std::string title = director_.viewTitle();
-    window_ = SDL_CreateWindow(
-        title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width + 0.5f),
-        static_cast<int>(size.height + 0.5f),
-        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (choice_.openglWindow ? SDL_WINDOW_OPENGL : 0));
+    int x = 0, y = 0, w = 0, h = 0;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (choice_.openglWindow ? SDL_WINDOW_OPENGL : 0);
+    placeWindow(x, y, w, h, flags);
+    window_ = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
     if (!window_) {
         std::fprintf(stderr, "sweetlink: cannot open a window: %s\n", SDL_GetError());
-        return false;
+        return 2;
     }
+    setIcon();
+    watchWindow(window_);
+    notePlace();
     // The first screen's pictures decode on worker threads while the renderer
     // starts. (Started sooner, they slow SDL's own start more than they gain.)
     preload_.start(director_);
@@ -219,18 +378,20 @@ bool WindowLoop::open() {
     if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdlRenderer_) {
         std::fprintf(stderr, "sweetlink: cannot draw in the window: %s\n", SDL_GetError());
-        return false;
+        return 2;
     }
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
     renderer_->usePreload(&preload_);
     pointer_ = std::make_unique<Pointer>(window_);
-    return true;
+    return 0;
 }
 
 void WindowLoop::toBackground() {
     if (away_) return;
     away_ = true;
     pointer_->cancel(director_);
+    // Whatever runs pauses first, to be found paused on coming back.
+    app_.applicationDidLoseFocus();
     app_.applicationDidEnterBackground();
     pauseSound();
 }
@@ -243,10 +404,40 @@ void WindowLoop::toForeground() {
     app_.applicationWillEnterForeground();
 }
 
+// The keys of a desktop game. Escape and P (and a phone's back key) go back:
+// they pause a running level and close what is open as its close button
+// does. F11 and Alt+Enter switch full screen on and off; Ctrl+Q quits.
+void WindowLoop::key(const SDL_KeyboardEvent& k) {
+    const SDL_Keycode sym = k.keysym.sym;
+    const bool ctrl = (k.keysym.mod & KMOD_CTRL) != 0, alt = (k.keysym.mod & KMOD_ALT) != 0;
+    if (ctrl && !alt && sym == SDLK_q) {
+        quit_ = true;
+    } else if (sym == SDLK_F11 || (alt && !ctrl && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
+        if (!k.repeat) toggleFullscreen();
+    } else if (!k.repeat && !ctrl && !alt && (sym == SDLK_ESCAPE || sym == SDLK_p || sym == SDLK_AC_BACK)) {
+        director_.key(KeyRequest::Back);
+    }
+}
+
+// The view keeps its size and is fitted to the new window, as on a resize.
+void WindowLoop::toggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!full) notePlace();  // the size to come back to
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    exposed_ = true;
+}
+
 void WindowLoop::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
             quit_ = true;
+            break;
+        case SDL_KEYDOWN:
+            key(e.key);
+            break;
+        case SDL_SYSWMEVENT:
+            // Another client destroyed the window: closed all the same.
+            if (noteWindowDestroyed(e)) quit_ = true;
             break;
         case SDL_APP_WILLENTERBACKGROUND:
         case SDL_APP_DIDENTERBACKGROUND:
@@ -273,18 +464,25 @@ void WindowLoop::handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_CLOSE:
                     quit_ = true;
                     break;
+                // The player turned to another window: a running level pauses.
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    app_.applicationDidLoseFocus();
+                    break;
                 // The view keeps its size and is drawn again scaled to the
                 // new window (see engine/view_fit.h).
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    notePlace();
+                    exposed_ = true;
+                    break;
                 case SDL_WINDOWEVENT_EXPOSED:
                     exposed_ = true;
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                    notePlace();
                     break;
                 default:
                     break;
             }
-            break;
-        case SDL_KEYDOWN:
-            // Escape and the phone's back key have no meaning yet.
             break;
         default:
             if (!away_) pointer_->handle(e, director_);
@@ -305,8 +503,8 @@ int WindowLoop::run() {
     // make for itself.
     director_.createView("Sweet Link", options_.window.value_or(Size{480, 800}));
     if (!app_.applicationDidFinishLaunching()) return 1;
-    if (!startVideo()) return 1;
-    if (!open()) return 1;
+    if (int status = startVideo()) return status;
+    if (int status = open()) return status;
 
     auto last = Clock::now();
     bool slept = false;
@@ -323,7 +521,7 @@ int WindowLoop::run() {
         }
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
-        if (quit_) break;
+        if (quit_ || windowLost()) break;
         if (away_ || !director_.animating()) {
             // Nothing runs in the background and time away is not game time.
             // A script still gets its turns, so that it can bring the game back.
@@ -331,7 +529,7 @@ int WindowLoop::run() {
                 if (!options_.onFrame()) break;
                 SDL_WaitEventTimeout(nullptr, static_cast<int>(director_.animationInterval() * 1000) + 1);
             } else {
-                SDL_WaitEvent(nullptr);
+                SDL_WaitEventTimeout(nullptr, kLongestSleepMs);
             }
             last = Clock::now();
             slept = false;
@@ -368,14 +566,13 @@ int WindowLoop::run() {
             if (left > 0.0005) SDL_WaitEventTimeout(nullptr, static_cast<int>(left * 1000));
             slept = false;
         } else {
-            int ms = wake ? static_cast<int>(*wake * 1000) + 1 : -1;
-            if (ms < 0)
-                SDL_WaitEvent(nullptr);
-            else
-                SDL_WaitEventTimeout(nullptr, ms);
+            int ms = wake ? static_cast<int>(*wake * 1000) + 1 : kLongestSleepMs;
+            SDL_WaitEventTimeout(nullptr, std::min(ms, kLongestSleepMs));
             slept = true;
         }
     }
+    notePlace();
+    if (!options_.placeFile.empty()) saveWindowPlace(options_.placeFile, place_);
     if (!options_.statsFile.empty() && !stats_.writeJson(options_.statsFile))
         std::fprintf(stderr, "sweetlink: cannot write %s\n", options_.statsFile.c_str());
     return 0;
@@ -410,6 +607,15 @@ int runWindow(Application& app, const DesktopOptions& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The click that brings the window to the front counts: in a timed level
+    // it is the start of a drag.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The window's class is the desktop entry's name, so that docks and
+    // task bars tie the window to its launcher and icon.
+    if (!options.appId.empty()) {
+        setenv("SDL_VIDEO_X11_WMCLASS", options.appId.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str(), 0);
+    }
     // The game reads no typed text, yet SDL opens an X input method for every
     // window, and Xlib's own one parses the locale's table of compose
     // sequences (0.6 MiB kept for good with a UTF-8 locale). An empty table
