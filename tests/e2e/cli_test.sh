@@ -14,7 +14,7 @@ for tool in "$game" "$@"; do
   out=$("$tool" --help 2>/tmp/cli-test-err.$$) rc=$?
   [ "$rc" -eq 0 ] || fail "$name --help exited $rc"
   case "$out" in
-    usage:* | *"usage:"*) ;;
+    usage:* | Usage:* | *"usage:"*) ;;
     *) fail "$name --help printed no usage on standard output: '$out'" ;;
   esac
   [ ! -s /tmp/cli-test-err.$$ ] || fail "$name --help wrote to standard error: $(cat /tmp/cli-test-err.$$)"
