@@ -317,7 +317,7 @@ TEST(AssetPictures, AppIconComesAtEveryDesktopAndPhoneSizeShowingTheSameHeart) {
     const std::vector<int> sizes = {16, 22, 24, 32, 48, 64, 128, 192, 256, 512};
     std::set<int> made;
     for (const auto& [name, e] : manifest())
-        if (name.starts_with("icons/")) made.insert(e.width);
+        if (name.starts_with("icons/") && name.ends_with(".png")) made.insert(e.width);
     EXPECT_EQ(made, std::set<int>(sizes.begin(), sizes.end()));
     // The share of the icon that is the red heart, in the middle third.
     auto redShare = [](const Picture& p) {
@@ -343,6 +343,41 @@ TEST(AssetPictures, AppIconComesAtEveryDesktopAndPhoneSizeShowingTheSameHeart) {
         EXPECT_LT(std::max({p.alpha(0, 0), p.alpha(n - 1, 0), p.alpha(0, n - 1), p.alpha(n - 1, n - 1)}), 40) << name;
         EXPECT_EQ(p.alpha(n / 2, n / 2), 255) << name;
         EXPECT_NEAR(redShare(p), big, 0.15) << name;
+    }
+}
+
+// The scalable icon is the same picture as the PNGs, drawn in vectors: an
+// SVG renderer (librsvg, as desktops use) paints it at any size within a few
+// per cent of the PNG of that size.
+TEST(AssetPictures, ScalableAppIconLooksLikeThePngsAtEverySize) {
+    ASSERT_EQ(std::system("command -v rsvg-convert >/dev/null"), 0)
+        << "rsvg-convert missing: run scripts/test, which installs it";
+    const std::string svg = kAssets + "/icons/sweetlink.svg";
+    const std::string text = fixture::readFile(svg);
+    ASSERT_NE(text.find("<svg"), std::string::npos);
+    EXPECT_EQ(text.find("<image"), std::string::npos) << "a raster picture inside the vector icon";
+    fixture::TempDir tmp;
+    for (int n : {16, 48, 128, 512}) {
+        const std::string out = tmp.file("icon-" + std::to_string(n) + ".png");
+        ASSERT_EQ(
+            std::system(("rsvg-convert -w " + std::to_string(n) + " -h " + std::to_string(n) + " " + svg + " -o " + out)
+                            .c_str()),
+            0);
+        std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> drawn(
+            cairo_image_surface_create_from_png(out.c_str()), cairo_surface_destroy);
+        Picture painted("icons/sweetlink-" + std::to_string(n) + ".png");
+        ASSERT_EQ(cairo_surface_status(drawn.get()), CAIRO_STATUS_SUCCESS) << n;
+        ASSERT_EQ(cairo_image_surface_get_width(drawn.get()), n);
+        ASSERT_EQ(painted.w, n);
+        // Mean difference per channel, premultiplied, over the whole square.
+        double diff = 0;
+        const auto* a = cairo_image_surface_get_data(drawn.get());
+        const auto* b = cairo_image_surface_get_data(painted.s.get());
+        const int sa = cairo_image_surface_get_stride(drawn.get()),
+                  sb = cairo_image_surface_get_stride(painted.s.get());
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < 4 * n; ++x) diff += std::abs(a[y * sa + x] - b[y * sb + x]);
+        EXPECT_LT(diff / (4.0 * n * n), 255 * 0.05) << "at " << n << " pixels";
     }
 }
 

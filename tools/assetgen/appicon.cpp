@@ -1,6 +1,10 @@
 // The application icon: the red heart candy on a candy-pink tile, painted
-// once large and scaled down for every size desktops and phones ask for.
+// once large and scaled down for every size desktops and phones ask for, and
+// drawn the same way as a scalable vector picture (SVG).
+#include <cairo-svg.h>
+
 #include <cmath>
+#include <stdexcept>
 #include <tuple>
 
 #include "pictures.h"
@@ -23,11 +27,13 @@ PathFn scaled(PathFn shape) {
     };
 }
 
-void paintMaster(const Image& img) {
+// Paints a soft shadow of a path, moved down by dy, spread by radius.
+using ShadowFn = std::function<void(const PathFn& path, double dy, int radius, double alpha)>;
+
+void paintIcon(cairo_t* cr, const ShadowFn& shadow) {
     // The tile leaves a margin for its shadow, as desktop icons do.
     const PathFn tile = scaled([](cairo_t* cr) { roundedRect(cr, 6, 5, 88, 88, 20); });
-    softShadow(img, tile, 0, 2.2 * kUnit, static_cast<int>(2.5 * kUnit), 0.4);
-    Pen cr(img);
+    shadow(tile, 2.2 * kUnit, static_cast<int>(2.5 * kUnit), 0.4);
     tile(cr);
     verticalGradient(cr, 5 * kUnit, 93 * kUnit, hex(0xffb3d6), hex(0xd9437f));
     cairo_fill(cr);
@@ -58,7 +64,7 @@ void paintMaster(const Image& img) {
 
     // The heart candy, large enough to read at 16 pixels.
     const auto heart = [](cairo_t* cr) { heartPath(cr, 50, 50, 33); };
-    softShadow(img, scaled(heart), 0, 2.5 * kUnit, static_cast<int>(2 * kUnit), 0.45);
+    shadow(scaled(heart), 2.5 * kUnit, static_cast<int>(2 * kUnit), 0.45);
     cairo_save(cr);
     cairo_scale(cr, kUnit, kUnit);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -76,7 +82,48 @@ void paintMaster(const Image& img) {
     cairo_restore(cr);
 }
 
+void paintMaster(const Image& img) {
+    Pen cr(img);
+    paintIcon(cr, [&](const PathFn& path, double dy, int radius, double alpha) {
+        softShadow(img, path, 0, dy, radius, alpha);
+    });
+}
+
+// A vector drawing has no blur: the shadow is the path filled faintly and
+// widened in rings of fainter paint, which fades it out over about the same
+// spread as the blur of the pictures.
+void paintVectorShadow(cairo_t* cr, const PathFn& path, double dy, int radius, double alpha) {
+    constexpr int kRings = 10;
+    cairo_save(cr);
+    cairo_translate(cr, 0, dy);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    path(cr);
+    cairo_set_source_rgba(cr, 0.15, 0.05, 0.1, alpha * 0.6);
+    cairo_fill(cr);
+    for (int i = kRings; i >= 1; --i) {
+        path(cr);
+        cairo_set_line_width(cr, 2.0 * radius * i / kRings);
+        cairo_set_source_rgba(cr, 0.15, 0.05, 0.1, alpha / kRings);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
 }  // namespace
+
+void writeAppIconSvg(const std::string& path) {
+    cairo_surface_t* svg = cairo_svg_surface_create(path.c_str(), kMaster, kMaster);
+    cairo_svg_surface_set_document_unit(svg, CAIRO_SVG_UNIT_PX);
+    cairo_t* cr = cairo_create(svg);
+    paintIcon(cr, [cr](const PathFn& shape, double dy, int radius, double alpha) {
+        paintVectorShadow(cr, shape, dy, radius, alpha);
+    });
+    cairo_destroy(cr);
+    cairo_surface_finish(svg);
+    const cairo_status_t status = cairo_surface_status(svg);
+    cairo_surface_destroy(svg);
+    if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot write " + path);
+}
 
 void paintAppIcon(const Image& img) {
     Image master(kMaster, kMaster);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "manifest.h"
+#include "pictures.h"
 #include "review.h"
 #include "sound.h"
 #include "words.h"
@@ -56,6 +57,7 @@ void printManifest() {
             if (translated) std::printf("%s %d %d\n", languageFile(lang, a.name).c_str(), a.width, a.height);
         }
     }
+    std::printf("%s 512 512\n", art::kAppIconSvg);
     for (const auto& s : art::soundManifest()) std::printf("%s 0 0\n", s.name.c_str());
 }
 
@@ -85,6 +87,7 @@ void generate(const std::string& out) {
         // The background loop is long: a lower rate keeps it small and quick to encode.
         art::writeMp3(path.string(), s.synth(), s.name == "musics/lisent.mp3" ? 80 : 112);
     }
+    art::writeAppIconSvg((fs::path(out) / art::kAppIconSvg).string());
     art::writeContactSheet(lib, (fs::path(out) / "contact-sheet.png").string());
 }
 

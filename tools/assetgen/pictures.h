@@ -63,8 +63,11 @@ void paintLosePanel(const Image& img);
 void paintGoalFrame(const Image& img);
 void paintBigStar(const Image& img);
 
-// The application icon at any square size (appicon.cpp), and the sizes made.
+// The application icon at any square size (appicon.cpp), and the sizes made;
+// the same icon as a scalable vector picture (kAppIconSvg, 512 px square).
 void paintAppIcon(const Image& img);
 const std::vector<int>& appIconSizes();
+inline constexpr const char* kAppIconSvg = "icons/sweetlink.svg";
+void writeAppIconSvg(const std::string& path);
 
 }  // namespace art
