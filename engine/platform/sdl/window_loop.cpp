@@ -32,6 +32,9 @@ using Clock = std::chrono::steady_clock;
 // X connection is cut, SDL may wait on a socket that will never answer.
 constexpr int kLongestSleepMs = 1000;
 
+// The drawing left to the process's end when the X connection was cut.
+SdlRenderer* g_leftAtCut = nullptr;
+
 double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
@@ -208,10 +211,9 @@ public:
     ~WindowLoop() {
         if (displayConnectionLost()) {
             // SDL would wait for the X server's answers to its clean-up for
-            // ever: what it holds is left as it is (kept reachable) for the
-            // process's end, which comes next.
-            static std::unique_ptr<SdlRenderer> left;
-            left = std::move(renderer_);
+            // ever: what it holds is left as it is (kept reachable, never
+            // destroyed) for the process's end, which comes next.
+            g_leftAtCut = renderer_.release();
             return;
         }
         // Before the window goes: it may take the OpenGL driver with it.
