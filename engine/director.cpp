@@ -22,6 +22,16 @@ void collectListeners(Node* n, std::vector<Node*>& out) {
     if (n->touchHandlers()) out.push_back(n);
     for (; i < kids.size(); ++i) collectListeners(kids[i], out);
 }
+
+// The scene's listeners topmost first, each with its life token: a handler
+// may remove nodes that come after it.
+std::vector<std::pair<Node*, std::weak_ptr<char>>> listenersTopmostFirst(Node* scene) {
+    std::vector<Node*> listeners;
+    collectListeners(scene, listeners);
+    std::vector<std::pair<Node*, std::weak_ptr<char>>> order;
+    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) order.push_back({*it, (*it)->lifeToken()});
+    return order;
+}
 }  // namespace
 
 Director& Director::get() {
@@ -168,11 +178,7 @@ void Director::touch(TouchPhase phase, Vec2 p) {
         touchStart_ = p;
         t.start = p;
         claimers_.clear();
-        std::vector<Node*> listeners;
-        collectListeners(running_.get(), listeners);
-        std::vector<std::pair<Node*, std::weak_ptr<char>>> order;
-        for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) order.push_back({*it, (*it)->lifeToken()});
-        for (auto& [node, life] : order) {
+        for (auto& [node, life] : listenersTopmostFirst(running_.get())) {
             if (life.expired() || !node->running()) continue;
             const TouchHandlers* h = node->touchHandlers();
             if (!h || !h->began) continue;
@@ -204,11 +210,7 @@ void Director::touch(TouchPhase phase, Vec2 p) {
 
 bool Director::key(KeyRequest request) {
     if (!animating_ || !running_ || outgoing_ || hasPending_) return false;
-    std::vector<Node*> listeners;
-    collectListeners(running_.get(), listeners);
-    std::vector<std::pair<Node*, std::weak_ptr<char>>> order;
-    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) order.push_back({*it, (*it)->lifeToken()});
-    for (auto& [node, life] : order) {
+    for (auto& [node, life] : listenersTopmostFirst(running_.get())) {
         if (life.expired() || !node->running()) continue;
         const TouchHandlers* h = node->touchHandlers();
         if (!h || !h->key) continue;
