@@ -55,6 +55,8 @@ void Director::reset() {
     claimers_.clear();
     hasView_ = false;
     title_.clear();
+    screen_ = {};
+    pixelRatio_ = 1;
 }
 
 void Director::runWithScene(std::unique_ptr<Scene> scene) {

@@ -38,9 +38,18 @@ public:
     const std::string& viewTitle() const { return title_; }
     void setShowStats(bool show) { showStats_ = show; }
     bool showStats() const { return showStats_; }
-    // Window size in points (the window may be resized).
+    // The view's size in points: the space the game lays its screens out in
+    // and touches arrive in, whatever the real window's size.
     void setWindowSize(Size s) { window_ = s; }
     Size windowSize() const { return window_; }
+    // The real window (or page) the view is shown in, in its own points, and
+    // its pixels per point: the view is scaled by one factor to fit it,
+    // centred (engine/view_fit.h), and pictures that cover the window fill
+    // the rest. The platform says; until it does, the view's own size at one
+    // pixel per point.
+    void setScreen(Size points, float pixelsPerPoint = 1) { screen_ = points, pixelRatio_ = pixelsPerPoint; }
+    Size screenSize() const { return screen_.width > 0 && screen_.height > 0 ? screen_ : window_; }
+    float screenPixelRatio() const { return pixelRatio_; }
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double animationInterval() const { return interval_; }
 
@@ -98,6 +107,8 @@ private:
     void finishTransition();
 
     Size window_{480, 800};
+    Size screen_;
+    float pixelRatio_ = 1;
     bool hasView_ = false, showStats_ = false;
     std::string title_;
     double interval_ = 1.0 / 60;

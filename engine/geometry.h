@@ -35,6 +35,12 @@ struct Rect {
     bool contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
 };
 
+// Distances in from each side of a rectangle.
+struct Insets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const Insets&) const = default;
+};
+
 struct Color3 {
     uint8_t r = 255;
     uint8_t g = 255;

@@ -10,7 +10,8 @@ HeadlessRuntime::HeadlessRuntime(Options options) {
     settings_ = options.settings ? options.settings : std::make_shared<MemorySettings>();
     setServices({audio_, settings_, options.text, options.clockStart});
     if (!options.assets.empty()) setAssetRoot(options.assets);
-    Director::get().createView("", options.window);
+    Director::get().createView("", options.view);
+    Director::get().setScreen(options.window, options.pixelRatio);
 }
 
 HeadlessRuntime::~HeadlessRuntime() {

@@ -1,5 +1,5 @@
 // A platform without a window: virtual time in fixed frames of 1/60 s,
-// touches injected in window points, sounds recorded, settings in memory
+// touches injected in view points, sounds recorded, settings in memory
 // (or any store given). Tests, scripts and tools drive the game through it.
 #pragma once
 
@@ -17,7 +17,12 @@ public:
     static constexpr double kFrame = 1.0 / 60;
 
     struct Options {
-        Size window{480, 800};
+        // The view the game lays out in, and the window it is shown in
+        // (the view's size when left empty) with its pixels per point: only
+        // frames drawn offscreen (shots) see the window; touches are in view points.
+        Size view{480, 800};
+        Size window;
+        float pixelRatio = 1;
         std::shared_ptr<Settings> settings;  // in memory when null
         std::shared_ptr<RecordingAudio> audio;
         std::shared_ptr<TextMeasure> text;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/cover.h"
+#include "engine/director.h"
 #include "engine/render.h"
 #include "engine/services.h"
 
@@ -103,7 +105,21 @@ std::unique_ptr<ColorLayer> ColorLayer::create(Color3 color, int alpha, Size siz
 }
 
 void ColorLayer::draw(Renderer& renderer, const Affine& toWorld) {
-    renderer.fillRect(contentSize(), toWorld, {color(), static_cast<uint8_t>(opacity())});
+    const Tint tint{color(), static_cast<uint8_t>(opacity())};
+    if (coversWindow()) {
+        const Size view = Director::get().windowSize();
+        // A colour is the same everywhere: as if its bleed had no end.
+        constexpr float kEndless = 1e6f;
+        const auto pieces = coverPieces(contentSize(), {kEndless, kEndless, kEndless, kEndless}, toWorld,
+                                        {0, 0, view.width, view.height}, renderer.windowArea());
+        for (const CoverPiece& p : pieces) {
+            Affine at;
+            at.tx = p.to.x, at.ty = p.to.y;
+            renderer.fillRectOverWindow({p.to.width, p.to.height}, toWorld * at, tint);
+        }
+        if (!pieces.empty()) return;
+    }
+    renderer.fillRect(contentSize(), toWorld, tint);
 }
 
 // ---- text raster scale ----

@@ -194,6 +194,12 @@ void Node::setOpacity(int opacity) {
     markChanged();
 }
 
+void Node::setCoversWindow(bool covers) {
+    if (covers == coversWindow_) return;
+    coversWindow_ = covers;
+    markChanged();
+}
+
 // ---- transforms ----
 
 Affine Node::nodeToParent() const {

@@ -116,6 +116,13 @@ public:
     Color3 color() const { return color_; }
     void setOpacity(int opacity);  // 0 to 255
     int opacity() const { return opacity_; }
+    // A full-window picture (a screen's background, a veil over the screen)
+    // covers the whole window: where the window's shape differs from the
+    // view's, it reaches into the spare space around the view, where
+    // everything else is cut off. Sprites and colour layers only; their
+    // children are placed as ever.
+    void setCoversWindow(bool covers);
+    bool coversWindow() const { return coversWindow_; }
 
     // ---- transforms ----
     Affine nodeToParent() const;
@@ -210,6 +217,7 @@ private:
     bool visible_ = true;
     Color3 color_;
     int opacity_ = 255;
+    bool coversWindow_ = false;
     bool running_ = false;
 
     std::vector<std::shared_ptr<RunningAction>> actions_;

@@ -27,6 +27,20 @@ public:
                            Blend blend) = 0;
     virtual void fillRect(Size size, const Affine& toWorld, Tint tint) = 0;
     virtual void drawText(const TextLabel& label, const Affine& toWorld, Tint tint) = 0;
+
+    // The whole window in view points. A window of another shape than the
+    // view's shows the view scaled to fit and centred, with spare space on
+    // two sides: the area then reaches beyond the view, and everything
+    // drawn is cut off at the view's edge except what covers the window
+    // (Node::setCoversWindow), drawn with the two calls below. Empty when
+    // the renderer shows the view only.
+    virtual Rect windowArea() const { return {}; }
+    // drawImage and fillRect, not cut off at the view's edge.
+    virtual void drawImageOverWindow(const Texture& texture, const Rect& src, Size size, const Affine& toWorld,
+                                     Tint tint) {
+        drawImage(texture, src, size, toWorld, tint, Blend::Normal);
+    }
+    virtual void fillRectOverWindow(Size size, const Affine& toWorld, Tint tint) { fillRect(size, toWorld, tint); }
     // A scene change in progress: each function draws one whole scene.
     // progress runs from 0 to 1; fadeDown uncovers the new scene in tiles
     // from the top down, otherwise the two cross-fade.

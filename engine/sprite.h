@@ -4,18 +4,34 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/node.h"
+#include "engine/pictures.h"
 
 namespace engine {
 
-// An image file known to the engine. Its pixel size is read from the file
-// itself, so images load headless too; a renderer attaches its own pixels.
+// A picture known to the engine, in points: its size comes from the asset
+// folder's picture list (or, in a folder without one, from its file's
+// header), so pictures load headless too; a renderer picks the density it
+// draws it at and attaches its own pixels. Points are the same at every
+// density: a 2x file holds twice as many pixels each way.
 struct Texture {
     std::string path;  // as the game names it, e.g. "images/t01.png"
-    std::string file;  // the file it was read from, in the game's language (see assetPath)
+    std::string file;  // its 1x file, in the game's language (see assetPath)
+    // The whole picture in points, its bleed included.
     int width = 0;
     int height = 0;
+    // Points of picture beyond the part the game places (full-window
+    // pictures reach past it on windows of another shape; see Node::setCoversWindow).
+    Insets bleed;
+    std::vector<int> densities{1};
+    // The file at one of its densities (densityFor picks which).
+    std::string fileAt(int density) const;
+
+private:
+    friend const Texture& texture(const std::string& path);
+    std::vector<std::string> files_;  // by position in densities
 };
 
 // Thrown when an image or sound the game names is not there.

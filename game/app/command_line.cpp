@@ -50,6 +50,16 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
                 return std::nullopt;
             }
             c.window = s;
+        } else if (a == "--pixel-ratio") {
+            if (!value(v)) return std::nullopt;
+            char* end = nullptr;
+            errno = 0;
+            const double r = std::strtod(v.c_str(), &end);
+            if (v.empty() || errno || *end != '\0' || !(r >= 1 && r <= 4)) {
+                error = "bad pixel ratio '" + v + "' (1 to 4, e.g. 3 for a phone's screen)";
+                return std::nullopt;
+            }
+            c.pixelRatio = static_cast<float>(r);
         } else if (a == "--settings") {
             if (!value(c.settingsPath)) return std::nullopt;
             if (c.settingsPath.empty()) {
@@ -85,6 +95,10 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
             return std::nullopt;
         }
     }
+    if (c.pixelRatio != 1 && !c.headless) {
+        error = "--pixel-ratio is for --headless frames (a window draws at its display's)";
+        return std::nullopt;
+    }
     return c;
 }
 
@@ -97,7 +111,8 @@ const char* usageText() {
            "\n"
            "Options:\n"
            "  --headless        no window, no audio; offscreen frames, virtual time (needs --script)\n"
-           "  --window WxH      window size in points (default 480x800)\n"
+           "  --window WxH      window size in points (default 480x800); the 480x800 view fits it by one factor\n"
+           "  --pixel-ratio R   headless: pixels per window point of the frames (1 to 4, default 1)\n"
            "  --settings PATH   stored settings database (default: the user's data folder)\n"
            "  --assets DIR      folder holding images/ and musics/\n"
            "  --time T          wall clock start in seconds since the epoch, 0 to 253402300799 (headless: 0)\n"

@@ -9,6 +9,7 @@
 struct CommandLine {
     bool headless = false;
     std::optional<engine::Size> window;
+    float pixelRatio = 1;      // headless: pixels per window point of the frames drawn
     std::string settingsPath;  // empty: the user's data folder
     std::string assets;        // empty: next to the binary, then the install location
     std::optional<long long> time;

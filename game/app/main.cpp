@@ -161,6 +161,7 @@ int runHeadless(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
     setenv("SDL_RENDER_DRIVER", "software", 0);
     engine::HeadlessRuntime::Options o;
     o.window = cl.window.value_or(engine::Size{480, 800});
+    o.pixelRatio = cl.pixelRatio;
     o.settings = settings;
     o.text = engine::sdl::ttfTextMeasure();
     o.clockStart = static_cast<double>(cl.time.value_or(0));
@@ -172,7 +173,7 @@ int runHeadless(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
     std::unique_ptr<engine::sdl::Offscreen> offscreen;
     ScriptHost host;
     host.shot = [&](int fd) {
-        if (!offscreen) offscreen = std::make_unique<engine::sdl::Offscreen>(o.window);
+        if (!offscreen) offscreen = engine::sdl::Offscreen::forScreen(engine::director());
         return saveShot(*offscreen, fd);
     };
     host.background = [&] { rt.background(); };
@@ -292,10 +293,7 @@ int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
         if (!source->ok()) return fail("cannot open script " + cl.script);
         ScriptHost host;
         // The frame as the offscreen renderer draws it at this moment.
-        host.shot = [](int fd) {
-            engine::sdl::Offscreen offscreen(engine::director().windowSize());
-            return saveShot(offscreen, fd);
-        };
+        host.shot = [](int fd) { return saveShot(*engine::sdl::Offscreen::forScreen(engine::director()), fd); };
         host.background = [] { engine::director().stopAnimation(); };
         host.foreground = [] { engine::director().startAnimation(); };
         script = std::make_unique<Script>(host);

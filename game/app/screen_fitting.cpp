@@ -7,6 +7,7 @@ void nodeAdaptation(engine::Node* node) {
     engine::Size c = node->contentSize();
     if (c.width <= 0 || c.height <= 0) return;
     node->setScale(w.width / c.width, w.height / c.height);
+    node->setCoversWindow(true);
 }
 
 engine::Vec2 pointAdaptation(engine::Vec2 p) {

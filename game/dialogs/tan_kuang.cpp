@@ -290,5 +290,8 @@ void showDialogOn(engine::Node* parent, int z, bool fitToWindow) {
     cover->setAnchor(0, 0);
     cover->setPosition(0, 0);
     if (fitToWindow) nodeAdaptation(cover.get());
+    // On the game screen its parent is the stretched background; the veil
+    // covers the whole window all the same.
+    cover->setCoversWindow(true);
     parent->addChild(std::move(cover), z)->addChild(TanKuang::scene());
 }

@@ -48,6 +48,7 @@ void addDimmer(engine::Node* overlay, bool fading = false) {
     auto dim = engine::ColorLayer::create({0, 0, 0}, kDimAlpha, engine::director().windowSize());
     dim->setAnchor(0, 0);
     dim->setPosition(0, 0);
+    dim->setCoversWindow(true);  // the spare space beside the view darkens too
     if (fading) {
         dim->setOpacity(0);
         dim->runAction(engine::fadeTo(0.3f, kDimAlpha));

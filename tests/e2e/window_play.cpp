@@ -58,7 +58,7 @@ public:
     };
     WindowGame(int w, int h, const std::string& title) : WindowGame(w, h, title, Options{}) {}
     WindowGame(int w, int h, const std::string& title, const Options& o)
-        : w_(w), h_(h), winW_(w), winH_(h), noScript_(o.noScript) {
+        : winW_(w), winH_(h), noScript_(o.noScript) {
         static int games = 0;
         const std::string n = std::to_string(++games);
         std::string settings = g_tmp + "/settings-" + n + ".sqlite3";
@@ -141,7 +141,8 @@ public:
         return JsonValue::parse(fixture::readFile(file));
     }
     // The window is resized; the game's view keeps its size and is shown
-    // scaled to fit, centred between black bars.
+    // scaled by one factor to fit, centred, the screen's pictures covering
+    // the rest.
     void resize(int w, int h) {
         // At the screen's corner, so that the screenshot sees all of it.
         run("xdotool windowmove --sync " + window_ + " 0 0 windowsize --sync " + window_ + " " + std::to_string(w) +
@@ -191,8 +192,8 @@ public:
     }
 
     // Mean colour of each cell of a coarse grid, for both pictures (the
-    // offscreen frame placed as the window shows it, bars black), and how far
-    // apart they are at most; also how dark the real window is.
+    // offscreen frame is drawn for the window's size), and how far apart they
+    // are at most; also how dark the real window is.
     struct Compare {
         double worstCell = 1e9, realMean = 0;
         int width = 0, height = 0;
@@ -222,8 +223,7 @@ public:
                 for (int y = gy * ca->h / G; y < (gy + 1) * ca->h / G; y += 3)
                     for (int x = gx * ca->w / G; x < (gx + 1) * ca->w / G; x += 3) {
                         auto* pa = static_cast<Uint8*>(ca->pixels) + y * ca->pitch + x * 4;
-                        int bx = static_cast<int>(std::floor((x - left()) / scale() * cb->w / w_));
-                        int by = static_cast<int>(std::floor((y - top()) / scale() * cb->h / h_));
+                        int bx = x * cb->w / ca->w, by = y * cb->h / ca->h;
                         const Uint8* pb = bx < 0 || by < 0 || bx >= cb->w || by >= cb->h
                                               ? black
                                               : static_cast<Uint8*>(cb->pixels) + by * cb->pitch + bx * 4;
@@ -245,7 +245,7 @@ public:
     }
 
 private:
-    int w_, h_;  // the view, in points
+    int w_ = 480, h_ = 800;  // the view, in points, on every window
     int winW_, winH_;
     FILE* pipe_ = nullptr;
     pid_t pid_ = -1;
@@ -394,13 +394,14 @@ TEST(RealWindow, LargeWindowMapsPointsToTheDesign) {
     const JsonValue* play = byImage(d["tree"], "images/insert/play.png");
     ASSERT_NE(play, nullptr);
     auto [px, py] = centre(*play);
-    EXPECT_NEAR(px, 360, 2);
+    EXPECT_NEAR(px, 240, 2) << "the view is the design's, whatever the window";
     g.click(px, py);
     EXPECT_EQ(g.waitFor([](const JsonValue& d) { return d["scene"].s == "Level"; })["scene"].s, "Level");
 }
 
-// After a resize the whole view fills the window (bars where the aspect
-// differs) and a press on a drawn candy marks that very cell.
+// After a resize the whole view fits the window by one factor (the
+// background covering the spare space where the shape differs) and a press
+// on a drawn candy marks that very cell.
 TEST(RealWindow, ResizedWindowShowsTheWholeViewAndTouchesWhatIsDrawn) {
     WindowGame g(480, 800, "Sweet Link");
     ASSERT_TRUE(g.ok());
@@ -418,8 +419,8 @@ TEST(RealWindow, ResizedWindowShowsTheWholeViewAndTouchesWhatIsDrawn) {
     };
     const Case cases[] = {
         {720, 1280, 0},   // the same shape, larger: no bars
-        {640, 800, 48},   // wider: bars left and right
-        {480, 1000, 24},  // taller: bars above and below
+        {640, 800, 48},   // wider: spare space left and right
+        {480, 1000, 24},  // taller: spare space above and below
         {360, 600, 6},    // smaller than the view
     };
     for (const Case& k : cases) {

@@ -159,7 +159,7 @@ TEST(BoardTouch, BoundsAndTheHitBoxAroundEachCandy) {
 
 TEST(BoardTouch, AWindowOfAnotherSizeMapsToTheSameCells) {
     GameHarness::Options o;
-    o.window = {720, 1200};
+    o.view = {720, 1200};  // a view of another size than the design's
     BoardGame b(1, 0, 1000, nullptr, o);
     b.waitForStart();
     engine::Vec2 d = centre(2, 4);

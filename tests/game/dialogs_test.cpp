@@ -27,7 +27,7 @@ GameHarness::Options veteran(bool music = true, engine::Size window = {480, 800}
     s->setBool("music", music);
     GameHarness::Options o;
     o.settings = s;
-    o.window = window;
+    o.view = window;  // the layout's formulas scale with a view of another size
     return o;
 }
 

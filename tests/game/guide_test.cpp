@@ -7,9 +7,11 @@
 
 namespace {
 
+// A view of another size than the design's (every platform makes the
+// design's own): the layout's formulas scale with it.
 GameHarness::Options withWindow(engine::Size window) {
     GameHarness::Options o;
-    o.window = window;
+    o.view = window;
     return o;
 }
 

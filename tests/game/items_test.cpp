@@ -449,7 +449,7 @@ TEST(ItemTutorial, PagesScaleByTheWindowWidthAndStayCentred) {
     auto store = std::make_shared<engine::MemorySettings>();
     store->setInt("DaoJuActivity", 0);
     GameHarness::Options o;
-    o.window = {720, 1000};
+    o.view = {720, 1000};  // a view of another size than the design's
     BoardGame b(1, 0, 1000, store, o);
     auto* tutorial = static_cast<DaoJuYinDao*>(b.h.findByClass("DaoJuYinDao"));
     ASSERT_NE(tutorial, nullptr);

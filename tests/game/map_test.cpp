@@ -18,9 +18,11 @@ GameHarness::Options withSettings(std::shared_ptr<engine::Settings> settings) {
     return o;
 }
 
+// A view of another size than the design's (every platform makes the
+// design's own): the layout's formulas scale with it.
 GameHarness::Options withWindow(engine::Size window) {
     GameHarness::Options o;
-    o.window = window;
+    o.view = window;
     return o;
 }
 

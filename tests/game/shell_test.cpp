@@ -96,30 +96,30 @@ TEST(StoredKeys, EffectsPlayOnlyWhileMusicIsOn) {
     EXPECT_EQ(rt.audio().calls().size(), 1u);
 }
 
-struct FitCase {
-    engine::Size window;
-    float sx, sy;
-    engine::Vec2 point, design;
-};
-
-TEST(ScreenFitting, StretchesImagesAndConvertsPoints) {
-    const FitCase cases[] = {
-        {{480, 800}, 1, 1, {123, 456}, {123, 456}},
-        {{720, 1280}, 1.5f, 1.6f, {720, 1280}, {480, 800}},
-        {{600, 600}, 1.25f, 0.75f, {300, 300}, {240, 400}},  // another aspect: stretched unevenly
-    };
-    for (const auto& c : cases) {
+// Whatever the window's shape, the game's view is the design's 480 x 800
+// (the platform shows it scaled by one factor): full-window pictures fill it
+// at their own size, covering the rest of the window too, and touches are
+// design points. Their bleed is not part of their size.
+TEST(ScreenFitting, FullWindowPicturesFitTheViewAndCoverTheWindowOnEveryShape) {
+    const engine::Size windows[] = {{480, 800}, {720, 1280}, {390, 844}, {768, 1024}, {600, 600}, {1280, 720}};
+    for (engine::Size window : windows) {
+        SCOPED_TRACE(testing::Message() << window.width << "x" << window.height);
         engine::HeadlessRuntime::Options o;
-        o.window = c.window;
+        o.window = window;
         o.assets = SWEETLINK_ASSET_DIR;
         engine::HeadlessRuntime rt(o);
+        EXPECT_FLOAT_EQ(engine::director().windowSize().width, 480);
+        EXPECT_FLOAT_EQ(engine::director().windowSize().height, 800);
         auto bg = engine::Sprite::create("images/games/bj.png");
+        EXPECT_FLOAT_EQ(bg->contentSize().width, 480);
+        EXPECT_FLOAT_EQ(bg->contentSize().height, 800);
         nodeAdaptation(bg.get());
-        EXPECT_FLOAT_EQ(bg->scaleX(), c.sx);
-        EXPECT_FLOAT_EQ(bg->scaleY(), c.sy);
-        engine::Vec2 d = pointAdaptation(c.point);
-        EXPECT_FLOAT_EQ(d.x, c.design.x);
-        EXPECT_FLOAT_EQ(d.y, c.design.y);
+        EXPECT_FLOAT_EQ(bg->scaleX(), 1);
+        EXPECT_FLOAT_EQ(bg->scaleY(), 1);
+        EXPECT_TRUE(bg->coversWindow());
+        engine::Vec2 d = pointAdaptation({123, 456});
+        EXPECT_FLOAT_EQ(d.x, 123);
+        EXPECT_FLOAT_EQ(d.y, 456);
     }
 }
 
@@ -192,7 +192,7 @@ TEST(Application, LaunchOpensTheViewOnlyWhenThePlatformHasNone) {
     }
     {
         engine::HeadlessRuntime::Options o;
-        o.window = {720, 1280};
+        o.view = {720, 1280};
         o.assets = SWEETLINK_ASSET_DIR;
         engine::HeadlessRuntime rt(o);
         GameApplication app;

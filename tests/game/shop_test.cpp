@@ -21,7 +21,7 @@ struct ShopOnAScreen {
     }
     static GameHarness::Options options(engine::Size window) {
         GameHarness::Options o;
-        o.window = window;
+        o.view = window;  // the layout's formulas scale with a view of another size
         o.launch = false;
         return o;
     }

@@ -2,8 +2,10 @@
 // places at every score and level, and nothing a player must read is drawn
 // over something else. Overlaps are found in the pixels: a part is drawn
 // alone, then its neighbour alone, and no pixel may change for both. Every
-// case writes its frames to shots/ (in the build folder) for review, at the
-// two window sizes the game is played at.
+// case writes its frames to shots/ (in the build folder) for review, on two
+// windows the game is played in: the design's own and a larger one, which
+// shows the same 480 x 800 view half as large again (2x art, larger text).
+// Touches and node boxes are in view points; masks in the frame's pixels.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -30,6 +32,18 @@ std::string sizeName(engine::Size w) {
     return std::to_string(static_cast<int>(w.width)) + "x" + std::to_string(static_cast<int>(w.height));
 }
 
+// Frame pixels per view point in a window of this size.
+float pixelsPerPoint(engine::Size window) {
+    return std::min(window.width / 480, window.height / 800);
+}
+
+// A box in view points as frame pixels (origin lower left, as masks are).
+engine::Rect inFrame(engine::Rect r, engine::Size window) {
+    const float s = pixelsPerPoint(window);
+    const float left = (window.width - 480 * s) / 2, bottom = (window.height - 800 * s) / 2;
+    return {left + r.x * s, bottom + r.y * s, r.width * s, r.height * s};
+}
+
 GameHarness::Options player(engine::Size window, const std::vector<std::pair<std::string, int>>& ints = {},
                             const std::vector<std::string>& open = {}) {
     auto s = std::make_shared<engine::MemorySettings>();
@@ -40,7 +54,7 @@ GameHarness::Options player(engine::Size window, const std::vector<std::pair<std
     for (const auto& k : open) s->setBool(k, true);
     GameHarness::Options o;
     o.settings = s;
-    o.window = window;
+    o.window = window;  // the view stays the design's, shown to fit
     o.text = engine::sdl::ttfTextMeasure();
     return o;
 }
@@ -145,7 +159,6 @@ engine::NumberLabel* numberUnder(engine::Node* parent, const std::string& text) 
 // panel's score well, in digits that still read.
 TEST(GoalPanel, ScoreStaysInItsWellUpToSixDigits) {
     for (engine::Size window : kWindows) {
-        const float sx = window.width / 480;
         for (int score : {0, 740, 9990, 47400, 123450, 999000}) {
             SCOPED_TRACE(testing::Message() << sizeName(window) << " score " << score);
             GameHarness h(player(window));
@@ -160,18 +173,18 @@ TEST(GoalPanel, ScoreStaysInItsWellUpToSixDigits) {
             for (int c = 0; c < 3; ++c) g->layCandy(c, 6, 1, 0);
             auto cell = [&](int c) { return g->cellCentre(c, 6); };
             auto p0 = cell(0), p2 = cell(2);
-            h.rt().down(p0.x * sx, p0.y * window.height / 800);
-            h.rt().move(cell(1).x * sx, cell(1).y * window.height / 800);
-            h.rt().move(p2.x * sx, p2.y * window.height / 800);
-            h.rt().up(p2.x * sx, p2.y * window.height / 800);
+            h.rt().down(p0.x, p0.y);
+            h.rt().move(cell(1).x, cell(1).y);
+            h.rt().move(p2.x, p2.y);
+            h.rt().up(p2.x, p2.y);
             h.advance(0);
             auto* label = dynamic_cast<engine::NumberLabel*>(g->hud().background->getChildByTag(12345));
             ASSERT_TRUE(label);
             ASSERT_EQ(label->text(), std::to_string(g->run().score));
             engine::Rect r = label->worldBounds();
-            EXPECT_NEAR(r.x, 378 * sx, 0.5f) << "the score left its place";
-            EXPECT_LE(r.x + r.width, 466 * sx + 0.5f) << "the score runs out of its well";
-            EXPECT_GE(r.height, 0.6f * 34 * 0.8f * window.height / 800) << "the score is too small to read";
+            EXPECT_NEAR(r.x, 378, 0.5f) << "the score left its place";
+            EXPECT_LE(r.x + r.width, 466.5f) << "the score runs out of its well";
+            EXPECT_GE(r.height, 0.6f * 34 * 0.8f) << "the score is too small to read";
             if (label->text().size() <= 4) {
                 EXPECT_FLOAT_EQ(label->glyphScale(), 1) << "a short score shrank";
             }
@@ -194,7 +207,6 @@ TEST(ItemBar, CountsStayClearOfTheirNeighbours) {
         for (int count : {7, 45, 999, 10000}) {
             const int crystals = count < 100 ? count * 100 : count * 12;  // 700 ... 120000
             SCOPED_TRACE(testing::Message() << sizeName(window) << " count " << count << " crystals " << crystals);
-            const float sx = window.width / 480;
             GameHarness h(player(
                 window,
                 {{"ShiJian", count}, {"ZhaDan", count}, {"TongSe", count}, {"ShiZi", count}, {"RMB", crystals}}));
@@ -207,7 +219,7 @@ TEST(ItemBar, CountsStayClearOfTheirNeighbours) {
                 engine::NumberLabel* label = g->hud().itemCountLabels[i];
                 ASSERT_EQ(label->text(), std::to_string(count));
                 engine::Rect r = label->worldBounds();
-                EXPECT_LE(r.x + r.width, window.width + 0.5f) << "item " << i << ": the count runs off the screen";
+                EXPECT_LE(r.x + r.width, 480.5f) << "item " << i << ": the count runs off the screen";
                 if (i < 3) {
                     auto [countMask, nextMask] = masksOf(cam, label, g->hud().itemButtons[i + 1]);
                     EXPECT_EQ(overlap(countMask, nextMask), 0) << "item " << i << ": the count runs into the next item";
@@ -217,8 +229,8 @@ TEST(ItemBar, CountsStayClearOfTheirNeighbours) {
                 }
             }
             engine::Rect c = g->hud().crystalLabel->worldBounds();
-            EXPECT_GE(c.x, 95 * sx - 0.5f) << "the crystal count covers the gem";
-            EXPECT_LE(c.x + c.width, 185 * sx + 0.5f) << "the crystal count covers the plus";
+            EXPECT_GE(c.x, 94.5f) << "the crystal count covers the gem";
+            EXPECT_LE(c.x + c.width, 185.5f) << "the crystal count covers the plus";
             if (crystals < 10000) {
                 EXPECT_FLOAT_EQ(g->hud().crystalLabel->glyphScale(), 1) << "a four-digit crystal count shrank";
             }
@@ -235,7 +247,6 @@ TEST(GainPopUps, StayOnTheScreenAtTheEdges) {
     for (engine::Size window : kWindows) {
         for (int row : {0, 6}) {
             SCOPED_TRACE(testing::Message() << sizeName(window) << " row " << row);
-            const float sx = window.width / 480, sy = window.height / 800;
             GameHarness h(player(window));
             h.playLevel(5);
             h.advance(2.5);
@@ -245,9 +256,9 @@ TEST(GainPopUps, StayOnTheScreenAtTheEdges) {
                 for (int r = 0; r < 7; ++r)
                     g->layCandy(c, r, r == row ? 1 : (c + 2 * r) % 5 == 1 ? 2 : (c + 2 * r) % 5, 0);
             auto p = [&](int c) { return g->cellCentre(c, row); };
-            h.rt().down(p(0).x * sx, p(0).y * sy);
-            for (int c = 1; c < 7; ++c) h.rt().move(p(c).x * sx, p(c).y * sy);
-            h.rt().up(p(6).x * sx, p(6).y * sy);
+            h.rt().down(p(0).x, p(0).y);
+            for (int c = 1; c < 7; ++c) h.rt().move(p(c).x, p(c).y);
+            h.rt().up(p(6).x, p(6).y);
             h.advance(0);
             std::vector<engine::NumberLabel*> gains;
             for (auto* n : g->hud().background->children())
@@ -257,7 +268,7 @@ TEST(GainPopUps, StayOnTheScreenAtTheEdges) {
             for (auto* l : gains) {
                 engine::Rect r = l->worldBounds();
                 EXPECT_GE(r.x, -0.5f) << l->text() << " runs off the left edge";
-                EXPECT_LE(r.x + r.width, window.width + 0.5f) << l->text() << " runs off the right edge";
+                EXPECT_LE(r.x + r.width, 480.5f) << l->text() << " runs off the right edge";
                 const float cx = l->position().x;
                 if (cx > 120 && cx < 360) {
                     EXPECT_FLOAT_EQ(l->glyphScale(), 1) << "a pop-up inside the board shrank";
@@ -275,9 +286,8 @@ TEST(GainPopUps, StayOnTheScreenAtTheEdges) {
 // ---- the intro ----------------------------------------------------------------
 
 TanKuang* openIntro(GameHarness& h, int level) {
-    engine::Size w = engine::director().windowSize();
     h.advance(1);
-    h.tap(240 * w.width / 480, 350 * w.height / 800);  // the title's play button
+    h.tap(240, 350);  // the title's play button
     h.advance(0);
     h.settle();
     auto* map = dynamic_cast<Level*>(h.screen());
@@ -330,7 +340,7 @@ TEST(Intro, NumbersKeepClearOfTheStarsAndTheCaption) {
                     // ground under the number for a word space (10 points at
                     // 480x800) before the caption's last ink, so that caption
                     // and number read as two words.
-                    const int kGap = static_cast<int>(10 * window.width / 480);
+                    const int kGap = static_cast<int>(10 * pixelsPerPoint(window));
                     const Pixel ground = without.at(static_cast<int>(number.minX) + 1, y);
                     for (int x = static_cast<int>(number.minX); x > static_cast<int>(number.minX) - kGap; --x) {
                         const Pixel& p = without.at(x, y);
@@ -349,9 +359,8 @@ TEST(Intro, NumbersKeepClearOfTheStarsAndTheCaption) {
 // ---- the map -------------------------------------------------------------------
 
 void turnTo(GameHarness& h, int page) {
-    engine::Size w = engine::director().windowSize();
     for (int p = 1; p < page; ++p) {
-        h.drag(400 * w.width / 480, 300 * w.height / 800, 100 * w.width / 480, 300 * w.height / 800);
+        h.drag(400, 300, 100, 300);
         h.advance(0.6);
     }
 }
@@ -365,7 +374,7 @@ TEST(Map, NumbersStarsAndButtonsKeepApart) {
         GameHarness h(player(window, {{"guanA1", 3}, {"guanA11", 1}, {"guanA26", 2}, {"guanA76", 3}, {"guanA99", 1}},
                              {"guan2", "guan11", "guan26", "guan51", "guan76", "guan99", "guan100"}));
         h.advance(1);
-        h.tap(240 * window.width / 480, 350 * window.height / 800);
+        h.tap(240, 350);
         h.advance(0);
         h.settle();
         auto* map = dynamic_cast<Level*>(h.screen());
@@ -390,7 +399,7 @@ TEST(Map, NumbersStarsAndButtonsKeepApart) {
             engine::Node* button =
                 h.find([&](engine::Node* n) { return n->tag() == c.level && imageOf(n) == "images/level/Guan_1.png"; });
             ASSERT_TRUE(button);
-            engine::Rect b = button->worldBounds();
+            const engine::Rect b = inFrame(button->worldBounds(), window);
             const float cx = b.x + b.width / 2, cy = b.y + b.height / 2;
             engine::Node* strip = nullptr;
             for (auto* n : page->children())
@@ -406,8 +415,7 @@ TEST(Map, NumbersStarsAndButtonsKeepApart) {
             // The number's ink stays on the button's disc (radius 32 of 72).
             Mask ink = inkOf(cam, number);
             ASSERT_GT(ink.count, 0);
-            // (A disc of the 72-point picture, 1 point above its centre; the
-            // window may stretch it.)
+            // (A disc of the 72-point picture, 1 point above its centre.)
             const float rx = 32 * b.width / 72 + 1, ry = 32 * b.height / 72 + 1, dy = b.height / 72;
             int outside = 0;
             for (int y = 0; y < ink.h; ++y)
@@ -524,7 +532,7 @@ TEST(Texts, LettersStandOutFromWhatIsAroundThem) {
                 o.lang = lang;
                 GameHarness h(o);
                 h.advance(1);
-                h.tap(240 * window.width / 480, 350 * window.height / 800);  // the title's play button
+                h.tap(240, 350);  // the title's play button
                 h.advance(0);
                 h.settle();
                 auto* map = dynamic_cast<Level*>(h.screen());

@@ -20,6 +20,8 @@ GameHarness::GameHarness(Options o) {
     engine::setLanguage(o.lang);
     engine::HeadlessRuntime::Options ro;
     ro.window = o.window;
+    ro.pixelRatio = o.pixelRatio;
+    ro.view = o.view;
     ro.settings = o.settings;
     ro.clockStart = o.clock;
     ro.text = o.text;

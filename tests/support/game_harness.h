@@ -1,5 +1,5 @@
 // Boots the real game headless for tests: the real screens, the engine's
-// virtual time, injected touches in window points, recorded sounds and
+// virtual time, injected touches in view points, recorded sounds and
 // in-memory (or given) settings.
 #pragma once
 
@@ -17,6 +17,8 @@ class Games;
 
 struct GameHarness {
     struct Options {
+        // The real window (for frames drawn offscreen); touches are in view
+        // points whatever it is.
         engine::Size window{480, 800};
         std::shared_ptr<engine::Settings> settings;
         double clock = 0;
@@ -26,6 +28,11 @@ struct GameHarness {
         std::string lang = "zh";
         // Text measuring; the engine's estimate when null.
         std::shared_ptr<engine::TextMeasure> text = nullptr;
+        // The window's pixels per point.
+        float pixelRatio = 1;
+        // The view the game lays out in: the design's 480 x 800 as every
+        // platform makes it, unless a test asks for another.
+        engine::Size view{480, 800};
     };
 
     GameHarness() : GameHarness(Options{}) {}

@@ -296,7 +296,7 @@ void paintNumberStrip(const Image& img) {
     const double inkW = cell - 2 * (outline + air), inkH = h - 2 * (outline + air);
     Pen cr(img);
     auto layoutFor = [&](char g) {
-        PangoLayout* layout = pango_cairo_create_layout(cr);
+        PangoLayout* layout = newLayout(cr);
         PangoFontDescription* fd =
             pango_font_description_from_string(g == '1' ? "Liberation Mono Bold" : "Liberation Sans Bold");
         pango_font_description_set_absolute_size(fd, 40 * PANGO_SCALE);
@@ -382,12 +382,7 @@ void paintBonusIcon(const Image& img, Stripes stripes, bool rainbow) {
         paintCandy(candy, stripes == Stripes::Row ? 0 : stripes == Stripes::Column ? 3 : 4, stripes);
     const double h = img.height();
     Pen cr(img);
-    cairo_save(cr);
-    cairo_translate(cr, 0, 0);
-    cairo_scale(cr, h / 100, h / 100);
-    cairo_set_source_surface(cr, candy.surface(), 0, 0);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    paintImage(cr, candy, 0, 0, h / 100);
     // The sign a little left of the free space's middle, so its outline ends
     // inside the picture.
     const double cx = h + (img.width() - h) / 2 - 1.5, cy = h / 2, s = h * 0.34;

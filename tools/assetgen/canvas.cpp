@@ -29,20 +29,46 @@ void setColor(cairo_t* cr, Rgb c, double alpha) {
     cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
 }
 
-Image::Image(int w, int h) : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)), w_(w), h_(h) {
+namespace {
+thread_local int t_density = 1;
+}  // namespace
+
+PaintDensity::PaintDensity(int density) : before_(t_density) {
+    t_density = density;
+}
+PaintDensity::~PaintDensity() {
+    t_density = before_;
+}
+int PaintDensity::current() {
+    return t_density;
+}
+
+Image::Image(int w, int h, Bleed bleed) : w_(w), h_(h), density_(t_density), bleed_(bleed) {
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth(), pixelHeight());
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot make a surface");
 }
 Image::~Image() {
     if (surface_) cairo_surface_destroy(surface_);
 }
-Image::Image(Image&& o) noexcept : surface_(o.surface_), w_(o.w_), h_(o.h_) {
+Image::Image(Image&& o) noexcept : surface_(o.surface_), w_(o.w_), h_(o.h_), density_(o.density_), bleed_(o.bleed_) {
     o.surface_ = nullptr;
 }
 Image& Image::operator=(Image&& o) noexcept {
     std::swap(surface_, o.surface_);
     std::swap(w_, o.w_);
     std::swap(h_, o.h_);
+    std::swap(density_, o.density_);
+    std::swap(bleed_, o.bleed_);
     return *this;
+}
+
+void paintImage(cairo_t* cr, const Image& img, double x, double y, double scale) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, scale / img.density(), scale / img.density());
+    cairo_set_source_surface(cr, img.surface(), -img.bleed().left * img.density(), -img.bleed().top * img.density());
+    cairo_paint(cr);
+    cairo_restore(cr);
 }
 void Image::save(const std::string& path) const {
     cairo_surface_flush(surface_);
@@ -50,7 +76,10 @@ void Image::save(const std::string& path) const {
         throw std::runtime_error("cannot write " + path);
 }
 
-Pen::Pen(const Image& img) : cr_(cairo_create(img.surface())) {}
+Pen::Pen(const Image& img) : cr_(cairo_create(img.surface())) {
+    cairo_scale(cr_, img.density(), img.density());
+    cairo_translate(cr_, img.bleed().left, img.bleed().top);
+}
 Pen::~Pen() {
     cairo_destroy(cr_);
 }
@@ -127,12 +156,13 @@ void blur(Image& img, int radius) {
     if (radius <= 0) return;
     cairo_surface_t* s = img.surface();
     cairo_surface_flush(s);
-    const int w = img.width(), h = img.height(), stride = cairo_image_surface_get_stride(s);
+    const int w = img.pixelWidth(), h = img.pixelHeight(), stride = cairo_image_surface_get_stride(s);
     unsigned char* data = cairo_image_surface_get_data(s);
     std::vector<uint32_t> px(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
         std::copy_n(reinterpret_cast<uint32_t*>(data + y * stride), w, px.begin() + static_cast<ptrdiff_t>(y) * w);
-    const int r = std::max(1, radius / 2);
+    // Three box passes of half the radius each: about a Gaussian of the radius.
+    const int r = std::max(1, radius * img.density() / 2);
     for (int pass = 0; pass < 3; ++pass) {
         boxPass(px, w, h, r, true);
         boxPass(px, w, h, r, false);
@@ -155,12 +185,15 @@ void blurredPaint(const Image& target, const PathFn& path, double dx, double dy,
         path(probe);
         cairo_path_extents(probe, &x0, &y0, &x1, &y1);
     }
+    // In points, whole ones, so that the scratch image's pixels line up with the target's.
+    const Box all = target.extent();
     const int margin = 2 * radius + 2;
-    const int left = std::max(0, static_cast<int>(std::floor(x0)) - margin);
-    const int top = std::max(0, static_cast<int>(std::floor(y0)) - margin);
-    const int right = std::min(target.width(), static_cast<int>(std::ceil(x1)) + margin);
-    const int bottom = std::min(target.height(), static_cast<int>(std::ceil(y1)) + margin);
+    const int left = std::max(static_cast<int>(all.x0), static_cast<int>(std::floor(x0)) - margin);
+    const int top = std::max(static_cast<int>(all.y0), static_cast<int>(std::floor(y0)) - margin);
+    const int right = std::min(static_cast<int>(all.x1), static_cast<int>(std::ceil(x1)) + margin);
+    const int bottom = std::min(static_cast<int>(all.y1), static_cast<int>(std::ceil(y1)) + margin);
     if (right <= left || bottom <= top) return;
+    PaintDensity same(target.density());
     Image tmp(right - left, bottom - top);
     {
         Pen cr(tmp);
@@ -170,8 +203,7 @@ void blurredPaint(const Image& target, const PathFn& path, double dx, double dy,
     }
     blur(tmp, radius);
     Pen cr(target);
-    cairo_set_source_surface(cr, tmp.surface(), left, top);
-    cairo_paint(cr);
+    paintImage(cr, tmp, left, top);
 }
 
 }  // namespace
@@ -246,6 +278,17 @@ void glossyFill(cairo_t* cr, const PathFn& path, Rgb base, double x, double y, d
     cairo_restore(cr);
 }
 
+PangoLayout* newLayout(cairo_t* cr) {
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+    cairo_font_options_destroy(options);
+    pango_layout_context_changed(layout);
+    return layout;
+}
+
 namespace {
 
 struct Layout {
@@ -254,7 +297,7 @@ struct Layout {
 };
 
 PangoLayout* makeLayout(cairo_t* cr, const std::string& text, const TextStyle& st, double px) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoLayout* layout = newLayout(cr);
     PangoFontDescription* fd = pango_font_description_new();
     pango_font_description_set_family(fd, st.family.c_str());
     pango_font_description_set_weight(fd, st.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cairo.h>
+#include <pango/pangocairo.h>
 
 #include <functional>
 #include <string>
@@ -26,10 +27,41 @@ inline double up(double h, double y) {
     return h - y;
 }
 
-// An ARGB picture that owns its cairo surface.
+// Points of picture painted beyond its size on each side: a full-window
+// picture's bleed, which the game shows around the view on windows of
+// another shape than its own.
+struct Bleed {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// A rectangle in a painter's coordinates (points, y down).
+struct Box {
+    double x0, y0, x1, y1;
+    double width() const { return x1 - x0; }
+    double height() const { return y1 - y0; }
+};
+
+// The screen density pictures are painted at on this thread: 1, 2 or 3
+// pixels per point. Painters work in points whatever it is (every Pen is
+// scaled), so each picture comes out the same at every density, only
+// finer; an Image made inside a painter takes the density too.
+class PaintDensity {
+public:
+    explicit PaintDensity(int density);
+    ~PaintDensity();
+    PaintDensity(const PaintDensity&) = delete;
+    PaintDensity& operator=(const PaintDensity&) = delete;
+    static int current();
+
+private:
+    int before_;
+};
+
+// An ARGB picture that owns its cairo surface: w x h points (its bleed
+// beyond), at the density being painted.
 class Image {
 public:
-    Image(int w, int h);
+    Image(int w, int h, Bleed bleed = {});
     ~Image();
     Image(Image&& o) noexcept;
     Image& operator=(Image&& o) noexcept;
@@ -37,16 +69,33 @@ public:
     Image& operator=(const Image&) = delete;
 
     cairo_surface_t* surface() const { return surface_; }
+    // Points, as the game places the picture.
     int width() const { return w_; }
     int height() const { return h_; }
+    int density() const { return density_; }
+    const Bleed& bleed() const { return bleed_; }
+    // The whole picture, bleed included, in its painters' coordinates
+    // (origin at the top left of the placed part).
+    Box extent() const {
+        return {-static_cast<double>(bleed_.left), -static_cast<double>(bleed_.top),
+                static_cast<double>(w_ + bleed_.right), static_cast<double>(h_ + bleed_.bottom)};
+    }
+    int pixelWidth() const { return (w_ + bleed_.left + bleed_.right) * density_; }
+    int pixelHeight() const { return (h_ + bleed_.top + bleed_.bottom) * density_; }
     void save(const std::string& path) const;  // throws std::runtime_error
 
 private:
     cairo_surface_t* surface_ = nullptr;
-    int w_ = 0, h_ = 0;
+    int w_ = 0, h_ = 0, density_ = 1;
+    Bleed bleed_;
 };
 
-// A cairo context on an image, destroyed with the scope.
+// Paints a picture (its placed part's top left at x, y; its bleed beyond)
+// at `scale` onto a context, whatever the densities of the two.
+void paintImage(cairo_t* cr, const Image& img, double x, double y, double scale = 1.0);
+
+// A cairo context on an image in points: scaled to its density, its origin
+// at the placed part's top left. Destroyed with the scope.
 class Pen {
 public:
     explicit Pen(const Image& img);
@@ -69,7 +118,8 @@ void heartPath(cairo_t* cr, double cx, double cy, double size);
 // Fills the current source with a vertical gradient from top to bottom.
 void verticalGradient(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom, double alpha = 1.0);
 
-// Blurs the whole image in place (three box passes, premultiplied colour).
+// Blurs the whole image in place (three box passes, premultiplied colour);
+// the radius is in points.
 void blur(Image& img, int radius);
 
 // Paints the path's soft shadow (offset, blurred) under whatever comes next.
@@ -82,6 +132,11 @@ void softGlow(const Image& target, const PathFn& path, int radius, Rgb colour, d
 // bottom, a rim, and a white highlight in the upper part of the shape.
 void glossyFill(cairo_t* cr, const PathFn& path, Rgb base, double x, double y, double w, double h,
                 double highlight = 1.0);
+
+// A pango layout on a context, laid out the same at every density: glyph
+// advances are not rounded to the density's pixels (only their outlines
+// are drawn finer), so a line is as wide at 3x as at 1x.
+PangoLayout* newLayout(cairo_t* cr);
 
 // Text, drawn with pango; sizes are in pixels. Texts are written in Chinese
 // and drawn in the language being painted (see words.h).

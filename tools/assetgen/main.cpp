@@ -1,19 +1,28 @@
 // assetgen: paints and synthesises every image and sound of Sweet Link.
 //
-//   assetgen --out DIR                 write images/, musics/, lang/<code>/images/
-//                                      and contact-sheet.png into DIR
+//   assetgen --out DIR                 write images/, musics/, lang/<code>/images/,
+//                                      the pictures at 2x and 3x (2x/..., 3x/...),
+//                                      pictures.txt and contact-sheet.png into DIR
 //   assetgen --manifest                print "name width height" for every file,
-//                                      a language's own pictures as
-//                                      "lang/<code>/images/..." (sounds: "name 0 0")
+//                                      in pixels: a language's own pictures as
+//                                      "lang/<code>/images/...", a density's as
+//                                      "2x/images/..." (sounds: "name 0 0")
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "manifest.h"
 #include "pictures.h"
@@ -30,12 +39,13 @@ int usage() {
     return 2;
 }
 
-// The picture in one language, and whether any of its words were that
-// language's own.
-art::Image paintIn(const art::ImageAsset& a, art::Lang lang, bool& translated) {
+// The picture in one language at one density, and whether any of its words
+// were that language's own.
+art::Image paintIn(const art::ImageAsset& a, art::Lang lang, int density, bool& translated) {
+    art::PaintDensity at(density);
     art::setLanguage(lang);
     const int before = art::translatedCount();
-    art::Image img(a.width, a.height);
+    art::Image img(a.width, a.height, a.bleed);
     a.paint(img);
     translated = art::translatedCount() != before;
     art::setLanguage(art::Lang::Zh);
@@ -43,22 +53,94 @@ art::Image paintIn(const art::ImageAsset& a, art::Lang lang, bool& translated) {
 }
 
 // Where a language's own version of a file goes: lang/<code>/ mirrors the
-// asset folder (the engine's assetPath() reads it the same way).
+// asset folder, densities included (the engine reads it the same way).
 std::string languageFile(art::Lang lang, const std::string& name) {
     return std::string("lang/") + art::languageCode(lang) + "/" + name;
 }
 
+// A picture's file at a density: "2x/images/..." (1x where it always was).
+std::string densityFile(const std::string& name, int density) {
+    return density == 1 ? name : std::to_string(density) + "x/" + name;
+}
+
+const std::vector<int>& densitiesOf(const art::ImageAsset& a) {
+    static const std::vector<int> one = {1};
+    return a.densities ? art::paintDensities() : one;
+}
+
+// The languages other than the shared Chinese that have a picture of their
+// own: those whose words it changed (painted at 1x to find out).
+std::vector<art::Lang> ownLanguages(const art::ImageAsset& a) {
+    std::vector<art::Lang> out;
+    for (art::Lang lang : art::languages()) {
+        bool translated = false;
+        if (lang != art::Lang::Zh) paintIn(a, lang, 1, translated);
+        if (translated) out.push_back(lang);
+    }
+    return out;
+}
+
+// Runs the jobs on a few threads; the first failure is thrown here.
+void runAll(const std::vector<std::function<void()>>& jobs) {
+    std::atomic<size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex m;
+    auto worker = [&] {
+        for (size_t i; (i = next++) < jobs.size();) {
+            try {
+                jobs[i]();
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(m);
+                if (!failure) failure = std::current_exception();
+            }
+        }
+        // Pango keeps a font map per thread: let it go with the thread.
+        pango_cairo_font_map_set_default(nullptr);
+    };
+    const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < n; ++t) threads.emplace_back(worker);
+    worker();
+    for (auto& t : threads) t.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
 void printManifest() {
     for (const auto& a : art::imageManifest()) {
-        std::printf("%s %d %d\n", a.name.c_str(), a.width, a.height);
-        for (art::Lang lang : art::languages()) {
-            bool translated = false;
-            if (lang != art::Lang::Zh) paintIn(a, lang, translated);
-            if (translated) std::printf("%s %d %d\n", languageFile(lang, a.name).c_str(), a.width, a.height);
+        const auto own = ownLanguages(a);
+        for (int d : densitiesOf(a)) {
+            const int w = (a.width + a.bleed.left + a.bleed.right) * d;
+            const int h = (a.height + a.bleed.top + a.bleed.bottom) * d;
+            std::printf("%s %d %d\n", densityFile(a.name, d).c_str(), w, h);
+            for (art::Lang lang : own)
+                std::printf("%s %d %d\n", languageFile(lang, densityFile(a.name, d)).c_str(), w, h);
         }
     }
     std::printf("%s 512 512\n", art::kAppIconSvg);
     for (const auto& s : art::soundManifest()) std::printf("%s 0 0\n", s.name.c_str());
+}
+
+// The game's list of its pictures (engine/pictures.h reads it): size in
+// points, densities, the languages with a picture of their own, the bleed.
+std::string pictureList(const std::vector<std::vector<art::Lang>>& own) {
+    std::string out =
+        "# Sweet Link's pictures: path, size in points, densities, languages with a picture of their own,\n"
+        "# and points painted beyond the size (left, top, right, bottom). Written by assetgen.\n";
+    const auto& images = art::imageManifest();
+    for (size_t i = 0; i < images.size(); ++i) {
+        const art::ImageAsset& a = images[i];
+        if (!a.densities) continue;
+        out += a.name + " " + std::to_string(a.width) + " " + std::to_string(a.height) + " ";
+        for (int d : densitiesOf(a)) out += (d == densitiesOf(a).front() ? "" : ",") + std::to_string(d);
+        for (size_t k = 0; k < own[i].size(); ++k)
+            out += (k ? "," : " lang=") + std::string(art::languageCode(own[i][k]));
+        const art::Bleed& b = a.bleed;
+        if (b.left || b.top || b.right || b.bottom)
+            out += " bleed=" + std::to_string(b.left) + "," + std::to_string(b.top) + "," + std::to_string(b.right) +
+                   "," + std::to_string(b.bottom);
+        out += "\n";
+    }
+    return out;
 }
 
 void generate(const std::string& out) {
@@ -69,24 +151,46 @@ void generate(const std::string& out) {
         img.save(path.string());
     };
     // Chinese is the shared set; each other language keeps the pictures
-    // whose words it changed, under lang/<code>/. The contact sheet shows
-    // every file, the languages' own ones after the shared (by their names).
+    // whose words it changed, under lang/<code>/. Every game picture is
+    // painted at each density. The contact sheet shows every 1x file, the
+    // languages' own ones after the shared (by their names).
+    const auto& images = art::imageManifest();
+    std::vector<std::vector<art::Lang>> own(images.size());
     art::Library lib;
-    for (art::Lang lang : art::languages())
-        for (const auto& a : art::imageManifest()) {
-            bool translated = false;
-            art::Image img = paintIn(a, lang, translated);
-            if (lang != art::Lang::Zh && !translated) continue;
-            const std::string name = lang == art::Lang::Zh ? a.name : languageFile(lang, a.name);
-            save(img, name);
-            lib.emplace(name, std::move(img));
-        }
-    for (const auto& s : art::soundManifest()) {
-        const fs::path path = fs::path(out) / s.name;
-        fs::create_directories(path.parent_path());
-        // The background loop is long: a lower rate keeps it small and quick to encode.
-        art::writeMp3(path.string(), s.synth(), s.name == "musics/lisent.mp3" ? 80 : 112);
-    }
+    std::mutex libMutex;
+    std::vector<std::function<void()>> jobs;
+    for (size_t i = 0; i < images.size(); ++i)
+        for (art::Lang lang : art::languages())
+            jobs.push_back([&, i, lang] {
+                const art::ImageAsset& a = images[i];
+                bool translated = false;
+                art::Image first = paintIn(a, lang, 1, translated);
+                if (lang != art::Lang::Zh && !translated) return;
+                auto fileFor = [&](int d) {
+                    const std::string file = densityFile(a.name, d);
+                    return lang == art::Lang::Zh ? file : languageFile(lang, file);
+                };
+                for (int d : densitiesOf(a))
+                    if (d != 1) save(paintIn(a, lang, d, translated), fileFor(d));
+                const std::string name = fileFor(1);
+                save(first, name);
+                std::lock_guard<std::mutex> lock(libMutex);
+                if (lang != art::Lang::Zh) own[i].push_back(lang);
+                lib.emplace(name, std::move(first));
+            });
+    for (const art::SoundAsset& sound : art::soundManifest())
+        jobs.push_back([&out, s = &sound] {
+            const fs::path path = fs::path(out) / s->name;
+            fs::create_directories(path.parent_path());
+            // The background loop is long: a lower rate keeps it small and quick to encode.
+            art::writeMp3(path.string(), s->synth(), s->name == "musics/lisent.mp3" ? 80 : 112);
+        });
+    // The longest first (the background loop, the large pictures), so no
+    // thread is left with one at the end.
+    std::reverse(jobs.begin(), jobs.end());
+    runAll(jobs);
+    for (auto& langs : own) std::sort(langs.begin(), langs.end());
+    std::ofstream(fs::path(out) / "pictures.txt") << pictureList(own);
     art::writeAppIconSvg((fs::path(out) / art::kAppIconSvg).string());
     art::writeContactSheet(lib, (fs::path(out) / "contact-sheet.png").string());
 }

@@ -31,6 +31,12 @@ ButtonColours greyButton() {
 std::vector<ImageAsset> makeImages() {
     std::vector<ImageAsset> v;
     auto add = [&](std::string name, int w, int h, Paint p) { v.push_back({std::move(name), w, h, std::move(p)}); };
+    // A screen's background reaches this far beyond the view, so that on
+    // today's phones (up to 21:9 upright) and tablets (4:3) the spare space
+    // around the view shows more of the same scene, in line with the
+    // layout: 160 points above and below, 80 at each side.
+    const Bleed scene{80, 160, 80, 160};
+    auto addScene = [&](std::string name, Paint p) { v.push_back({std::move(name), 480, 800, std::move(p), scene}); };
 
     // Candies: 100 x 100, shown at 0.8 in cells of 480/7.
     for (int k = 0; k < 5; ++k) {
@@ -51,7 +57,7 @@ std::vector<ImageAsset> makeImages() {
     add("images/XinShou.png", 420, 620, paintGuidePage);
 
     // Game screen.
-    add("images/games/bj.png", 480, 800, paintGameBackground);
+    addScene("images/games/bj.png", paintGameBackground);
     add("images/games/wan.png", 480, 480, paintBoardFrame);  // covers y 80 to 560
     add("images/games/tiaojian.png", 470, 90, paintGoalPanel);
     add("images/games/jindubj.png", 368, 30, paintTimeBarFrame);
@@ -76,7 +82,7 @@ std::vector<ImageAsset> makeImages() {
     add("images/texiao/light2.png", 32, 32, [](const Image& i) { paintGlow(i, hex(0x7fe0ff)); });
 
     // Title screen.
-    add("images/insert/main.png", 480, 800, paintTitleBackground);
+    addScene("images/insert/main.png", paintTitleBackground);
     add("images/insert/title.png", 400, 200, paintTitleLogo);
     add("images/insert/TeXiao_1.png", 400, 400, [](const Image& i) { paintSunburst(i, 16, 0.55); });
     add("images/insert/TeXiao_2.png", 300, 300, paintSparkleRing);
@@ -89,7 +95,7 @@ std::vector<ImageAsset> makeImages() {
     add("images/insert/listenoff.png", 72, 72, note(greyButton(), false));
 
     // Level map.
-    add("images/level/bj.png", 480, 800, paintMapBackground);
+    addScene("images/level/bj.png", paintMapBackground);
     add("images/level/Guan_1.png", 72, 72, paintLevelButton);
     add("images/level/Guan_2.png", 72, 72, paintLevelLock);
     for (int s = 1; s <= 3; ++s)
@@ -147,11 +153,17 @@ std::vector<ImageAsset> makeImages() {
     add("images/tankuang/buttonclose.png", 80, 80, note(greyButton(), false));
 
     // The application icon for menus, docks and the web app, at the sizes they use.
-    for (int n : appIconSizes()) add("icons/sweetlink-" + std::to_string(n) + ".png", n, n, paintAppIcon);
+    for (int n : appIconSizes())
+        v.push_back({"icons/sweetlink-" + std::to_string(n) + ".png", n, n, paintAppIcon, {}, false});
     return v;
 }
 
 }  // namespace
+
+const std::vector<int>& paintDensities() {
+    static const std::vector<int> densities = {1, 2, 3};
+    return densities;
+}
 
 const std::vector<ImageAsset>& imageManifest() {
     static const std::vector<ImageAsset> images = makeImages();

@@ -10,10 +10,17 @@
 namespace art {
 
 struct ImageAsset {
-    std::string name;  // relative to the asset root, e.g. "images/t01.png"
-    int width, height;
+    std::string name;   // relative to the asset root, e.g. "images/t01.png"
+    int width, height;  // points
     std::function<void(const Image&)> paint;
+    Bleed bleed{};  // full-window pictures paint beyond their size
+    // Game pictures come at every screen density; the desktop's icons are
+    // pixel sizes of their own.
+    bool densities = true;
 };
+
+// The screen densities game pictures are painted at.
+const std::vector<int>& paintDensities();
 
 struct SoundAsset {
     std::string name;                           // e.g. "musics/menu.mp3"

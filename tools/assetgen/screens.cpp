@@ -54,22 +54,42 @@ void cloud(cairo_t* cr, double x, double y, double s, double alpha) {
     cairo_fill(cr);
 }
 
-void bokeh(cairo_t* cr, int w, int h, int count, uint32_t seed) {
+void bokeh(cairo_t* cr, Box area, int count, uint32_t seed) {
     Dice d{seed};
     for (int i = 0; i < count; ++i) {
-        double x = d.in(0, w), y = d.in(0, h), r = d.in(6, 34), a = d.in(0.05, 0.2);
+        double x = d.in(area.x0, area.x1), y = d.in(area.y0, area.y1), r = d.in(6, 34), a = d.in(0.05, 0.2);
         cairo_arc(cr, x, y, r, 0, 2 * M_PI);
         cairo_set_source_rgba(cr, 1, 1, 1, a);
         cairo_fill(cr);
     }
 }
 
-void diagonalStripes(cairo_t* cr, int w, int h, double gap, double alpha) {
+// Bokeh over the picture's bleed too, as many to the point as over its
+// placed part; those of the placed part stay where they always were.
+void bokeh(cairo_t* cr, const Image& img, int count, uint32_t seed) {
+    const Box placed{0, 0, static_cast<double>(img.width()), static_cast<double>(img.height())};
+    bokeh(cr, placed, count, seed);
+    const Box all = img.extent();
+    const double perPoint = count / (placed.width() * placed.height());
+    // The bands around the placed part: above, below, left, right.
+    const Box bands[4] = {{all.x0, all.y0, all.x1, 0},
+                          {all.x0, placed.y1, all.x1, all.y1},
+                          {all.x0, 0, 0, placed.y1},
+                          {placed.x1, 0, all.x1, placed.y1}};
+    for (int i = 0; i < 4; ++i)
+        bokeh(cr, bands[i], static_cast<int>(std::lround(perPoint * bands[i].width() * bands[i].height())),
+              seed * 7 + static_cast<uint32_t>(i) + 1);
+}
+
+void diagonalStripes(cairo_t* cr, Box area, double gap, double alpha) {
     cairo_save(cr);
     cairo_set_line_width(cr, gap * 0.35);
-    for (double s = -h; s < w + h; s += gap) {
-        cairo_move_to(cr, s, 0);
-        cairo_line_to(cr, s + h, h);
+    const double h = area.height();
+    // Lines at 45 degrees, on the same grid whatever the area.
+    const double first = std::floor((area.x0 - h) / gap) * gap;
+    for (double s = first; s < area.x1; s += gap) {
+        cairo_move_to(cr, s, area.y0);
+        cairo_line_to(cr, s + h, area.y1);
     }
     cairo_set_source_rgba(cr, 1, 1, 1, alpha);
     cairo_stroke(cr);
@@ -103,33 +123,43 @@ void lollipop(cairo_t* cr, double x, double y, double r, Rgb colour) {
     cairo_fill(cr);
 }
 
-void hills(cairo_t* cr, int w, int h, double top, Rgb colour, double phase, double amp) {
-    cairo_move_to(cr, 0, h);
-    for (int x = 0; x <= w; x += 4)
+// A rolling hill from `top` down to the picture's foot, across its whole
+// width (its bleed too); the ground below the placed part keeps the colour
+// of the hill's foot.
+void hills(cairo_t* cr, const Image& img, double top, Rgb colour, double phase, double amp) {
+    const double w = img.width(), h = img.height();
+    const Box all = img.extent();
+    const double x0 = std::floor(all.x0 / 4) * 4;
+    cairo_move_to(cr, x0, all.y1);
+    for (double x = x0; x <= all.x1 + 4; x += 4)
         cairo_line_to(cr, x, top + amp * std::sin(x / 70.0 + phase) + amp * 0.5 * std::sin(x / 31.0 + phase * 2));
-    cairo_line_to(cr, w, h);
+    cairo_line_to(cr, all.x1 + 4, all.y1);
     cairo_close_path(cr);
     verticalGradient(cr, top - amp, h, lighter(colour, 0.25), darker(colour, 0.1));
     cairo_fill_preserve(cr);
-    // Sugar dots on the hill.
+    // Sugar dots on the hill, and as many to the point on its bleed.
     cairo_save(cr);
     cairo_clip(cr);
-    Dice d{static_cast<uint32_t>(phase * 1000) + 7};
-    for (int i = 0; i < 26; ++i) {
-        cairo_arc(cr, d.in(0, w), d.in(top, h), d.in(2, 5), 0, 2 * M_PI);
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
-        cairo_fill(cr);
-    }
+    auto dots = [&](Box area, int count, uint32_t seed) {
+        Dice d{seed};
+        for (int i = 0; i < count; ++i) {
+            cairo_arc(cr, d.in(area.x0, area.x1), d.in(area.y0, area.y1), d.in(2, 5), 0, 2 * M_PI);
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
+            cairo_fill(cr);
+        }
+    };
+    const uint32_t seed = static_cast<uint32_t>(phase * 1000) + 7;
+    dots({0, top, w, h}, 26, seed);
+    const double perPoint = 26 / (w * (h - top));
+    const Box more[3] = {{all.x0, top, 0, h}, {w, top, all.x1, h}, {all.x0, h, all.x1, all.y1}};
+    for (int i = 0; i < 3; ++i)
+        dots(more[i], static_cast<int>(std::lround(perPoint * more[i].width() * more[i].height())),
+             seed * 5 + static_cast<uint32_t>(i) + 1);
     cairo_restore(cr);
 }
 
 void drawImage(cairo_t* cr, const Image& img, double x, double y, double scale = 1.0) {
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, scale, scale);
-    cairo_set_source_surface(cr, img.surface(), 0, 0);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    paintImage(cr, img, x, y, scale);
 }
 
 // A candy picture, drawn centred on (cx, cy) at `size` pixels.
@@ -164,14 +194,17 @@ void paintSky(cairo_t* cr, int h, const double (&top)[3], double middle, const d
 
 void paintGameBackground(const Image& img) {
     const int w = img.width(), h = img.height();
+    const Box all = img.extent();
     Pen cr(img);
     paintSky(cr, h, {1.0, 0.78, 0.88}, 0.5, {0.9, 0.74, 1.0}, {0.62, 0.82, 1.0});
-    diagonalStripes(cr, w, h, 40, 0.06);
-    bokeh(cr, w, h, 46, 11);
+    diagonalStripes(cr, all, 40, 0.06);
+    bokeh(cr, img, 46, 11);
     cloud(cr, 70, 170, 26, 0.45);
     cloud(cr, 390, 140, 20, 0.4);
-    // The shelf under the item buttons (game y 0 to 88).
-    roundedRect(cr, -20, h - 88, w + 40, 120, 30);
+    cloud(cr, 330, -70, 22, 0.4);  // above the view on a tall phone
+    // The shelf under the item buttons (game y 0 to 88), reaching down to
+    // the foot of a tall phone's screen.
+    roundedRect(cr, all.x0 - 20, h - 88, all.width() + 40, all.y1 - h + 120, 30);
     verticalGradient(cr, h - 88, h, hex(0xff9ccc), hex(0xc94c8c));
     cairo_fill(cr);
     roundedRect(cr, 10, h - 84, w - 20, 8, 4);
@@ -180,7 +213,7 @@ void paintGameBackground(const Image& img) {
 }
 
 void paintTitleBackground(const Image& img) {
-    const int w = img.width(), h = img.height();
+    const int h = img.height();
     Pen cr(img);
     paintSky(cr, h, {0.45, 0.8, 1.0}, 0.55, {1.0, 0.8, 0.92}, {1.0, 0.92, 0.7});
     // Warm light behind the logo (game (251, 640)).
@@ -190,18 +223,19 @@ void paintTitleBackground(const Image& img) {
     cairo_set_source(cr, sun);
     cairo_paint(cr);
     cairo_pattern_destroy(sun);
-    bokeh(cr, w, h, 30, 23);
+    bokeh(cr, img, 30, 23);
     cloud(cr, 60, 330, 30, 0.7);
     cloud(cr, 410, 300, 24, 0.65);
     cloud(cr, 120, 470, 18, 0.5);
     cloud(cr, 380, 500, 22, 0.55);
+    cloud(cr, 90, -60, 22, 0.6);  // above the view on a tall phone
     // Candy hills and lollipops at the foot, behind the buttons.
     lollipop(cr, 62, h - 215, 30, hex(0xff5f9e));
     lollipop(cr, 420, h - 240, 36, hex(0x45c4e0));
     lollipop(cr, 360, h - 180, 22, hex(0xffc61a));
-    hills(cr, w, h, h - 160, hex(0xa8e6a0), 0.3, 14);
-    hills(cr, w, h, h - 110, hex(0xffa8cf), 1.7, 12);
-    hills(cr, w, h, h - 60, hex(0xc9a8ff), 3.1, 8);
+    hills(cr, img, h - 160, hex(0xa8e6a0), 0.3, 14);
+    hills(cr, img, h - 110, hex(0xffa8cf), 1.7, 12);
+    hills(cr, img, h - 60, hex(0xc9a8ff), 3.1, 8);
 }
 
 void paintMapBackground(const Image& img) {
@@ -209,11 +243,12 @@ void paintMapBackground(const Image& img) {
     {
         Pen cr(img);
         paintSky(cr, h, {0.55, 0.85, 1.0}, 0.6, {0.8, 0.95, 1.0}, {0.78, 0.96, 0.78});
-        bokeh(cr, w, h, 30, 37);
+        bokeh(cr, img, 30, 37);
         cloud(cr, 380, 150, 24, 0.6);
         cloud(cr, 70, 180, 16, 0.5);
-        hills(cr, w, h, h - 120, hex(0x8fdc7a), 0.9, 12);
-        hills(cr, w, h, h - 70, hex(0x6cc85a), 2.2, 9);
+        cloud(cr, 300, -80, 20, 0.55);  // above the view on a tall phone
+        hills(cr, img, h - 120, hex(0x8fdc7a), 0.9, 12);
+        hills(cr, img, h - 70, hex(0x6cc85a), 2.2, 9);
     }
     // The board the 5 x 5 levels stand on (game x 70 to 402, y 190 to 550).
     auto board = [&](cairo_t* cr) { roundedRect(cr, 22, h - 604, w - 44, 468, 30); };

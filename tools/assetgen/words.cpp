@@ -93,8 +93,8 @@ const Words kWords[] = {
 // The game's name stays Chinese in every language: it is the brand.
 const char* const kBrand[] = {"甜蜜连连", "甜", "蜜", "连"};
 
-Lang g_lang = Lang::Zh;
-int g_translated = 0;
+thread_local Lang g_lang = Lang::Zh;  // per thread: the generator paints on several
+thread_local int g_translated = 0;
 
 bool hasChinese(const std::string& s) {
     // Any UTF-8 sequence of three bytes or more: CJK ideographs and

@@ -25,8 +25,10 @@ class SdlRenderer;
 
 struct DesktopOptions {
     // The view the platform makes (title "Sweet Link") before the game
-    // launches: this size in points, else 480x800. The window may then be
-    // resized; the view keeps its size and is scaled to fit.
+    // launches, in points, and the window's size in points (else the
+    // view's). The window may have any shape and be resized: the view keeps
+    // its size and is scaled by one factor to fit it.
+    Size view{480, 800};
     std::optional<Size> window;
     // Called once per frame before the step; false ends the session. While
     // it is set the loop runs every frame (a script plays in real time).
@@ -62,11 +64,15 @@ struct Pixel {
     bool operator==(const Pixel&) const = default;
 };
 
-// Draws frames into memory with SDL's software renderer, one pixel per
-// window point. Needs no display.
+// Draws frames into memory with SDL's software renderer, for a window of
+// this many points at this many pixels per point (a phone's device pixel
+// ratio): the view scaled by one factor to fit, the spare space beside it
+// covered by the full-window pictures. Needs no display.
 class Offscreen {
 public:
-    explicit Offscreen(Size windowPoints);
+    explicit Offscreen(Size windowPoints, float pixelsPerPoint = 1);
+    // For the director's window (Director::screenSize and its pixel ratio).
+    static std::unique_ptr<Offscreen> forScreen(const Director& director);
     ~Offscreen();
     Offscreen(const Offscreen&) = delete;
     Offscreen& operator=(const Offscreen&) = delete;
@@ -74,12 +80,12 @@ public:
     bool ok() const { return renderer_ != nullptr; }
     // Clears to black and draws the director's scene (and transition).
     void render(Director& director);
-    // The last frame as a PNG of the window's size.
+    // The last frame as a PNG of its pixels.
     bool savePng(const std::string& path);
     // The same, written to an open file descriptor (left open).
     bool savePng(int fd);
-    // The pixel at window point (x, y), origin at the lower left as in the
-    // engine. Outside the frame: all zero.
+    // The pixel (x, y) of the frame, origin at the lower left as in the
+    // engine (window points at one pixel per point). Outside the frame: all zero.
     Pixel pixel(int x, int y) const;
     int width() const { return width_; }
     int height() const { return height_; }

@@ -9,8 +9,9 @@
 
 namespace engine::sdl {
 
-Offscreen::Offscreen(Size windowPoints)
-    : width_(static_cast<int>(windowPoints.width + 0.5f)), height_(static_cast<int>(windowPoints.height + 0.5f)) {
+Offscreen::Offscreen(Size windowPoints, float pixelsPerPoint)
+    : width_(static_cast<int>(windowPoints.width * pixelsPerPoint + 0.5f)),
+      height_(static_cast<int>(windowPoints.height * pixelsPerPoint + 0.5f)) {
     if (width_ <= 0 || height_ <= 0) return;
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface_) return;
@@ -25,9 +26,13 @@ Offscreen::~Offscreen() {
     if (surface_) SDL_FreeSurface(surface_);
 }
 
+std::unique_ptr<Offscreen> Offscreen::forScreen(const Director& director) {
+    return std::make_unique<Offscreen>(director.screenSize(), director.screenPixelRatio());
+}
+
 void Offscreen::render(Director& director) {
     if (!renderer_) return;
-    renderer_->beginFrame({static_cast<float>(width_), static_cast<float>(height_)});
+    renderer_->beginFrame(director.windowSize());
     director.draw(*renderer_);
     renderer_->endFrame();
 }

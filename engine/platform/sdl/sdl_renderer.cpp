@@ -28,6 +28,7 @@ SDL_Color colorOf(Tint tint) {
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string(info.name) == "software";
+    softwareSampling_ = software_;
 }
 
 ImagePreload::ImagePreload() = default;
@@ -47,20 +48,23 @@ struct PictureList : Renderer {
 
 }  // namespace
 
-void ImagePreload::start(Director& director) {
+void ImagePreload::start(Director& director, float pixelsPerPoint) {
     scene_ = director.runningScene();
     PictureList list;
     director.draw(list);
     // The largest first: they take longest.
     std::sort(list.textures.begin(), list.textures.end(),
               [](const Texture* a, const Texture* b) { return a->width * a->height > b->width * b->height; });
-    for (const Texture* t : list.textures)
-        if (!pending_.count(t))
-            pending_[t] = std::async(std::launch::async, [file = t->file] { return decodePng(file); });
+    for (const Texture* t : list.textures) {
+        const int density = densityFor(pixelsPerPoint, t->densities);
+        const auto key = std::make_pair(t, density);
+        if (!pending_.count(key))
+            pending_[key] = std::async(std::launch::async, [file = t->fileAt(density)] { return decodePng(file); });
+    }
 }
 
-bool ImagePreload::take(const Texture* texture, DecodedImage& out) {
-    auto it = pending_.find(texture);
+bool ImagePreload::take(const Texture* texture, int density, DecodedImage& out) {
+    auto it = pending_.find({texture, density});
     if (it == pending_.end()) return false;
     out = it->second.get();
     pending_.erase(it);
@@ -78,10 +82,85 @@ void SdlRenderer::beginFrame(Size viewPoints) {
     ++frame_;
     SDL_SetRenderTarget(renderer_, nullptr);
     if (SDL_GetRendererOutputSize(renderer_, &outW_, &outH_) != 0) outW_ = outH_ = 0;
+    view_ = viewPoints;
     fit_ = fitView(viewPoints, static_cast<float>(outW_), static_cast<float>(outH_));
+    clipToView(true);
     // Cleared before the first thing drawn, unless that covers the whole
     // frame opaquely anyway (a screen's background): one full-frame fill less.
     clearPending_ = true;
+}
+
+bool SdlRenderer::inside(float x0, float y0, float x1, float y1) const {
+    return x0 >= clip_.x && y0 >= clip_.y && x1 <= clip_.x + clip_.w && y1 <= clip_.y + clip_.h;
+}
+
+std::vector<SDL_Vertex> SdlRenderer::cutToClip(std::vector<SDL_Vertex> poly) const {
+    // One side of the clip rectangle at a time: keep what is inside, and
+    // where an edge crosses the side, the point where it does.
+    auto along = [&](auto inside, auto at) {
+        std::vector<SDL_Vertex> out;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const SDL_Vertex& p = poly[i];
+            const SDL_Vertex& q = poly[(i + 1) % poly.size()];
+            if (inside(p)) out.push_back(p);
+            if (inside(p) != inside(q)) {
+                const float t = at(p, q);
+                SDL_Vertex m = p;
+                m.position = {p.position.x + (q.position.x - p.position.x) * t,
+                              p.position.y + (q.position.y - p.position.y) * t};
+                m.tex_coord = {p.tex_coord.x + (q.tex_coord.x - p.tex_coord.x) * t,
+                               p.tex_coord.y + (q.tex_coord.y - p.tex_coord.y) * t};
+                out.push_back(m);
+            }
+        }
+        poly = std::move(out);
+    };
+    const float x0 = clip_.x, y0 = clip_.y, x1 = clip_.x + clip_.w, y1 = clip_.y + clip_.h;
+    along(
+        [&](const SDL_Vertex& p) { return p.position.x >= x0; },
+        [&](const SDL_Vertex& p, const SDL_Vertex& q) { return (x0 - p.position.x) / (q.position.x - p.position.x); });
+    along(
+        [&](const SDL_Vertex& p) { return p.position.x <= x1; },
+        [&](const SDL_Vertex& p, const SDL_Vertex& q) { return (x1 - p.position.x) / (q.position.x - p.position.x); });
+    along(
+        [&](const SDL_Vertex& p) { return p.position.y >= y0; },
+        [&](const SDL_Vertex& p, const SDL_Vertex& q) { return (y0 - p.position.y) / (q.position.y - p.position.y); });
+    along(
+        [&](const SDL_Vertex& p) { return p.position.y <= y1; },
+        [&](const SDL_Vertex& p, const SDL_Vertex& q) { return (y1 - p.position.y) / (q.position.y - p.position.y); });
+    return poly;
+}
+
+void SdlRenderer::clipToView(bool on) {
+    // Kept for the software renderer's triangles, which are cut to it here.
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    int w = outW_, h = outH_;
+    if (target) SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+    clip_ = {0, 0, static_cast<float>(w), static_cast<float>(h)};
+    if (!on) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const Vec2 a = fit_.toWindow({0, view_.height}), b = fit_.toWindow({view_.width, 0});
+    const int x0 = static_cast<int>(std::lround(a.x)), y0 = static_cast<int>(std::lround(a.y));
+    const SDL_Rect view{x0, y0, static_cast<int>(std::lround(b.x)) - x0, static_cast<int>(std::lround(b.y)) - y0};
+    // A view that fills the output needs no cutting off.
+    if (view.x <= 0 && view.y <= 0 && view.x + view.w >= outW_ && view.y + view.h >= outH_) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    } else {
+        SDL_RenderSetClipRect(renderer_, &view);
+        const float x0 = std::max(clip_.x, static_cast<float>(view.x)),
+                    y0 = std::max(clip_.y, static_cast<float>(view.y));
+        const float x1 = std::min(clip_.x + clip_.w, static_cast<float>(view.x + view.w));
+        const float y1 = std::min(clip_.y + clip_.h, static_cast<float>(view.y + view.h));
+        clip_ = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    }
+}
+
+int SdlRenderer::drawnDensity(const Texture& texture) const {
+    for (const auto& [key, image] : images_)
+        if (key.first == &texture && image.usedFrame == frame_) return key.second;
+    return 0;
 }
 
 void SdlRenderer::clearIfPending() {
@@ -101,20 +180,6 @@ bool SdlRenderer::coversFrame(Size size, const Affine& toWorld) const {
 
 void SdlRenderer::endFrame() {
     clearIfPending();  // nothing was drawn
-    // Whatever a scene draws beyond its view stays out of the bars.
-    SDL_SetRenderTarget(renderer_, nullptr);
-    int left = static_cast<int>(std::lround(fit_.left)), top = static_cast<int>(std::lround(fit_.top));
-    int viewW = outW_ - 2 * left, viewH = outH_ - 2 * top;
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    if (left > 0) {
-        SDL_Rect bars[2] = {{0, 0, left, outH_}, {left + viewW, 0, outW_ - left - viewW, outH_}};
-        SDL_RenderFillRects(renderer_, bars, 2);
-    }
-    if (top > 0) {
-        SDL_Rect bars[2] = {{0, 0, outW_, top}, {0, top + viewH, outW_, outH_ - top - viewH}};
-        SDL_RenderFillRects(renderer_, bars, 2);
-    }
     forgetImagesNotDrawnSince(frame_ - kImageKeepFrames);
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.usedFrame > kTextKeepFrames) {
@@ -171,6 +236,7 @@ SdlRenderer::Image SdlRenderer::upload(DecodedImage& d, std::string& error) {
         d.pixels.reset();
         return image;
     }
+    image.texW = d.width, image.texH = d.height;
     image.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, d.width, d.height);
     if (image.texture && SDL_UpdateTexture(image.texture, nullptr, d.pixels.get(), d.width * 4) != 0) {
         SDL_DestroyTexture(image.texture);
@@ -184,22 +250,23 @@ SdlRenderer::Image SdlRenderer::upload(DecodedImage& d, std::string& error) {
     return image;
 }
 
-SdlRenderer::Image SdlRenderer::load(const Texture& texture, std::string& error) {
+SdlRenderer::Image SdlRenderer::load(const Texture& texture, int density, std::string& error) {
+    const std::string file = texture.fileAt(density);
     DecodedImage decoded;
-    if ((preload_ && preload_->take(&texture, decoded)) || !software_) {
-        if (!decoded.pixels && decoded.error.empty()) decoded = decodePng(texture.file);
+    if ((preload_ && preload_->take(&texture, density, decoded)) || !software_) {
+        if (!decoded.pixels && decoded.error.empty()) decoded = decodePng(file);
         return upload(decoded, error);
     }
     // The software renderer's texture is plain memory: decode into it.
     Image image;
     int w = 0, h = 0;
-    if (!pngSize(texture.file, w, h, error)) return image;
+    if (!pngSize(file, w, h, error)) return image;
+    image.texW = w, image.texH = h;
     // One colour compresses to next to nothing: only a file that small is
     // worth reading twice.
     std::error_code ec;
-    const auto bytes = std::filesystem::file_size(texture.file, ec);
-    if (!ec && bytes * 64 < static_cast<uintmax_t>(w) * static_cast<uintmax_t>(h) &&
-        pngOneColour(texture.file, image.colour)) {
+    const auto bytes = std::filesystem::file_size(file, ec);
+    if (!ec && bytes * 64 < static_cast<uintmax_t>(w) * static_cast<uintmax_t>(h) && pngOneColour(file, image.colour)) {
         image.solid = true;
         return image;
     }
@@ -212,7 +279,7 @@ SdlRenderer::Image SdlRenderer::load(const Texture& texture, std::string& error)
         image.texture = nullptr;
         return image;
     }
-    const bool ok = decodePngInto(texture.file, pixels, pitch, error);
+    const bool ok = decodePngInto(file, pixels, pitch, error);
     // Backgrounds cover everything beneath them; copying them without
     // blending is several times cheaper on the software renderer.
     if (ok) image.opaque = allOpaque(pixels, w, h, pitch);
@@ -224,21 +291,21 @@ SdlRenderer::Image SdlRenderer::load(const Texture& texture, std::string& error)
     return image;
 }
 
-const SdlRenderer::Image& SdlRenderer::imageFor(const Texture& texture) {
-    auto it = images_.find(&texture);
+const SdlRenderer::Image& SdlRenderer::imageFor(const Texture& texture, int density) {
+    auto it = images_.find({&texture, density});
     if (it != images_.end()) {
         it->second.usedFrame = frame_;
         return it->second;
     }
     std::string error;
-    Image image = load(texture, error);
+    Image image = load(texture, density, error);
     if (image.texture)
         SDL_SetTextureScaleMode(image.texture, SDL_ScaleModeLinear);
     else if (!image.solid)
-        std::fprintf(stderr, "sweetlink: cannot draw image %s (%s): %s\n", texture.path.c_str(), texture.file.c_str(),
-                     error.c_str());
+        std::fprintf(stderr, "sweetlink: cannot draw image %s (%s): %s\n", texture.path.c_str(),
+                     texture.fileAt(density).c_str(), error.c_str());
     image.usedFrame = frame_;
-    return images_[&texture] = image;  // a failed image is reported once
+    return images_[{&texture, density}] = image;  // a failed image is reported once
 }
 
 void SdlRenderer::useScaleMode(SDL_Texture* texture, SDL_ScaleMode mode) {
@@ -263,6 +330,14 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect&
         u1 = (src.x + src.width) / static_cast<float>(texW);
         vTop = src.y / static_cast<float>(texH);
         vBottom = (src.y + src.height) / static_cast<float>(texH);
+        if (softwareSampling_) {
+            // SDL 2.26's software triangles sample the texel at u times the
+            // width, unclamped: a corner on the texture's far edge would read
+            // one row or column past its pixels. Half a texel in stays inside.
+            const float mu = 0.5f / static_cast<float>(texW), mv = 0.5f / static_cast<float>(texH);
+            u0 = std::clamp(u0, mu, 1 - mu), u1 = std::clamp(u1, mu, 1 - mu);
+            vTop = std::clamp(vTop, mv, 1 - mv), vBottom = std::clamp(vBottom, mv, 1 - mv);
+        }
     }
     // Local y grows upwards, texture rows downwards.
     const SDL_FPoint uv[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
@@ -287,18 +362,19 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect&
         SDL_RenderFillRectF(renderer_, &to);
         return;
     }
-    if (texture && toWorld.b == 0 && toWorld.c == 0 && toWorld.a > 0 && toWorld.d > 0) {
+    auto whole = [](float f) { return std::fabs(f - std::round(f)) < 0.01f; };
+    if (texture && toWorld.b == 0 && toWorld.c == 0 && toWorld.a > 0 && toWorld.d > 0 && whole(src.x) && whole(src.y) &&
+        whole(src.width) && whole(src.height)) {
         // Upright and unmirrored: a plain copy, the renderers' fastest path.
         // The colour is set each time (the software renderer keeps the last
         // vertex colour of a texture otherwise).
         SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(texture, color.a);
-        SDL_Rect from{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.width),
-                      static_cast<int>(src.height)};
+        SDL_Rect from{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
+                      static_cast<int>(std::lround(src.width)), static_cast<int>(std::lround(src.height))};
         SDL_FRect to{minX, minY, maxX - minX, maxY - minY};
         // Texels that land one to one on whole pixels look the same without
         // filtering, and cost a GPU (or llvmpipe) far less to draw.
-        auto whole = [](float f) { return std::fabs(f - std::round(f)) < 0.01f; };
         const bool oneToOne =
             std::fabs(to.w - src.width) < 0.01f && std::fabs(to.h - src.height) < 0.01f && whole(to.x) && whole(to.y);
         useScaleMode(texture, oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
@@ -312,6 +388,10 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect&
     bool quarterTurn = texture && std::fabs(toWorld.a) < 1e-4f * (std::fabs(toWorld.b) + std::fabs(toWorld.c)) &&
                        std::fabs(toWorld.d) < 1e-4f * (std::fabs(toWorld.b) + std::fabs(toWorld.c));
     if (texture) useScaleMode(texture, filterFor(size, toWorld, src.width, src.height));
+    if (softwareSampling_ && (!inside(minX, minY, maxX, maxY) || std::max(maxX - minX, maxY - minY) > kSoftwareCell)) {
+        drawSoftwareTriangles(texture, v);
+        return;
+    }
     if (!quarterTurn) {
         static const int indices[6] = {0, 1, 2, 0, 2, 3};
         SDL_RenderGeometry(renderer_, texture, v, 4, indices, 6);
@@ -324,9 +404,62 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect&
     SDL_RenderGeometry(renderer_, texture, fan, 5, fanIndices, 12);
 }
 
+void SdlRenderer::drawSoftwareTriangles(SDL_Texture* texture, const SDL_Vertex (&quad)[4]) {
+    // SDL 2.26's software triangles read texels past a texture's end when a
+    // triangle is large (over about 1500 pixels: a turning light at three
+    // pixels a point), and the unclamped sampling at the far edges leaves no
+    // room for error where one runs off the frame. So such a quad goes in
+    // cells of at most kSoftwareCell pixels, each cut to what is drawn to,
+    // each a fan about its middle (never two triangles, which SDL would take
+    // for a rectangle and blit).
+    auto lerp = [](const SDL_Vertex& a, const SDL_Vertex& b, float t) {
+        SDL_Vertex m = a;
+        m.position = {a.position.x + (b.position.x - a.position.x) * t,
+                      a.position.y + (b.position.y - a.position.y) * t};
+        m.tex_coord = {a.tex_coord.x + (b.tex_coord.x - a.tex_coord.x) * t,
+                       a.tex_coord.y + (b.tex_coord.y - a.tex_coord.y) * t};
+        return m;
+    };
+    auto span = [](const SDL_Vertex& a, const SDL_Vertex& b) {
+        return std::hypot(b.position.x - a.position.x, b.position.y - a.position.y);
+    };
+    const int across = std::max(
+        1, static_cast<int>(std::ceil(std::max(span(quad[0], quad[1]), span(quad[3], quad[2])) / kSoftwareCell)));
+    const int down = std::max(
+        1, static_cast<int>(std::ceil(std::max(span(quad[0], quad[3]), span(quad[1], quad[2])) / kSoftwareCell)));
+    auto at = [&](int i, int j) {
+        const float s = static_cast<float>(i) / static_cast<float>(across),
+                    t = static_cast<float>(j) / static_cast<float>(down);
+        return lerp(lerp(quad[0], quad[1], s), lerp(quad[3], quad[2], s), t);
+    };
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    for (int j = 0; j < down; ++j)
+        for (int i = 0; i < across; ++i) {
+            std::vector<SDL_Vertex> cell = cutToClip({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+            if (cell.size() < 3) continue;
+            SDL_Vertex middle = cell[0];
+            middle.position = {0, 0}, middle.tex_coord = {0, 0};
+            for (const SDL_Vertex& p : cell) {
+                middle.position.x += p.position.x, middle.position.y += p.position.y;
+                middle.tex_coord.x += p.tex_coord.x, middle.tex_coord.y += p.tex_coord.y;
+            }
+            const float n = static_cast<float>(cell.size());
+            middle.position.x /= n, middle.position.y /= n, middle.tex_coord.x /= n, middle.tex_coord.y /= n;
+            const int base = static_cast<int>(vertices.size()), count = static_cast<int>(cell.size());
+            for (int k = 0; k < count; ++k)
+                for (int e : {base + count, base + k, base + (k + 1) % count}) indices.push_back(e);
+            vertices.insert(vertices.end(), cell.begin(), cell.end());
+            vertices.push_back(middle);
+        }
+    if (!indices.empty())
+        SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                           static_cast<int>(indices.size()));
+}
+
 void SdlRenderer::drawImage(const Texture& texture, const Rect& src, Size size, const Affine& toWorld, Tint tint,
                             Blend blend) {
-    const Image& image = imageFor(texture);
+    const Image& image = imageFor(texture, densityFor(fit_.scale, texture.densities));
     if (image.solid) {
         const Uint32 c = image.colour;
         const SDL_Color t = colorOf(tint);
@@ -344,13 +477,31 @@ void SdlRenderer::drawImage(const Texture& texture, const Rect& src, Size size, 
     SDL_SetTextureBlendMode(image.texture, mode);
     const bool whole = src.x == 0 && src.y == 0 && src.width == static_cast<float>(texture.width) &&
                        src.height == static_cast<float>(texture.height);
-    if (clearPending_ && mode == SDL_BLENDMODE_NONE && whole && coversFrame(size, toWorld))
+    if (clearPending_ && mode == SDL_BLENDMODE_NONE && coversFrame(size, toWorld))
         clearPending_ = false;  // every pixel of the frame is about to be set
     clearIfPending();
-    if (!image.shown.empty() && whole && !software_)
-        drawOutline(image, texture, size, toWorld, colorOf(tint));
-    else
-        drawQuad(image.texture, texture.width, texture.height, src, size, toWorld, colorOf(tint));
+    if (!image.shown.empty() && whole && !software_) {
+        drawOutline(image, size, toWorld, colorOf(tint));
+        return;
+    }
+    // Points of the picture to texels of the density it is drawn from.
+    const float fx = static_cast<float>(image.texW) / static_cast<float>(texture.width);
+    const float fy = static_cast<float>(image.texH) / static_cast<float>(texture.height);
+    drawQuad(image.texture, image.texW, image.texH, {src.x * fx, src.y * fy, src.width * fx, src.height * fy}, size,
+             toWorld, colorOf(tint));
+}
+
+void SdlRenderer::drawImageOverWindow(const Texture& texture, const Rect& src, Size size, const Affine& toWorld,
+                                      Tint tint) {
+    clipToView(false);
+    drawImage(texture, src, size, toWorld, tint, Blend::Normal);
+    clipToView(true);
+}
+
+void SdlRenderer::fillRectOverWindow(Size size, const Affine& toWorld, Tint tint) {
+    clipToView(false);
+    fillRect(size, toWorld, tint);
+    clipToView(true);
 }
 
 std::vector<SDL_FPoint> SdlRenderer::shownOutline(const void* pixels, int w, int h, int pitch) {
@@ -429,10 +580,9 @@ std::vector<SDL_FPoint> SdlRenderer::shownOutline(const void* pixels, int w, int
     return poly;
 }
 
-void SdlRenderer::drawOutline(const Image& image, const Texture& texture, Size size, const Affine& toWorld,
-                              SDL_Color color) {
+void SdlRenderer::drawOutline(const Image& image, Size size, const Affine& toWorld, SDL_Color color) {
     if (color.a == 0) return;
-    const float tw = static_cast<float>(texture.width), th = static_cast<float>(texture.height);
+    const float tw = static_cast<float>(image.texW), th = static_cast<float>(image.texH);
     useScaleMode(image.texture, filterFor(size, toWorld, tw, th));
     std::vector<SDL_Vertex> v;
     v.reserve(image.shown.size());
@@ -590,24 +740,27 @@ void SdlRenderer::drawTransition(bool fadeDown, float progress, const std::funct
     // drawn whole into the target and laid over it.
     (fadeDown ? drawNew : drawOld)();
     SDL_SetRenderTarget(renderer_, target);
+    clipToView(true);  // a target starts with no clipping of its own
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     (fadeDown ? drawOld : drawNew)();
     SDL_SetRenderTarget(renderer_, frame);
+    // The scene on top goes over the whole output, what it covers beside the view too.
+    clipToView(false);
     SDL_SetTextureColorMod(target, 255, 255, 255);
 
     if (!fadeDown) {
         // Cross-fade: the new scene over the opaque old one at the progress.
         SDL_SetTextureAlphaMod(target, static_cast<Uint8>(std::lround(progress * 255)));
         SDL_RenderCopy(renderer_, target, nullptr, nullptr);
+        clipToView(true);
         return;
     }
     // Fade-down: the old scene in tiles that shrink away as a wave runs from
-    // the top row to the bottom, uncovering the new scene.
-    // The tiles cover the view only, whatever bars are beside it.
-    int viewX = static_cast<int>(std::lround(fit_.left)), viewY = static_cast<int>(std::lround(fit_.top));
-    int viewW = outW_ - 2 * viewX, viewH = outH_ - 2 * viewY;
+    // the top row to the bottom, uncovering the new scene; the tiles cover
+    // the whole output, the spare space beside the view too.
+    const int viewX = 0, viewY = 0, viewW = outW_, viewH = outH_;
     int cols = std::max(1, static_cast<int>(std::ceil(static_cast<float>(viewW) / (kTilePoints * fit_.scale))));
     int rows = std::max(1, static_cast<int>(std::ceil(static_cast<float>(viewH) / (kTilePoints * fit_.scale))));
     float front = progress * (static_cast<float>(rows) + kWaveRows);
@@ -624,6 +777,7 @@ void SdlRenderer::drawTransition(bool fadeDown, float progress, const std::funct
             SDL_RenderCopyF(renderer_, target, &src, &dst);
         }
     }
+    clipToView(true);
 }
 
 }  // namespace engine::sdl

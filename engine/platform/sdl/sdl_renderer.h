@@ -26,10 +26,11 @@ public:
     ~ImagePreload();
     ImagePreload(const ImagePreload&) = delete;
     ImagePreload& operator=(const ImagePreload&) = delete;
-    // Starts decoding every image a frame of the director's scene draws.
-    void start(Director& director);
+    // Starts decoding every image a frame of the director's scene draws, at
+    // the density a window showing one view point in this many pixels draws it.
+    void start(Director& director, float pixelsPerPoint = 1);
     // The decoded picture, waiting for it if need be; false when not preloaded.
-    bool take(const Texture* texture, DecodedImage& out);
+    bool take(const Texture* texture, int density, DecodedImage& out);
     // Lets go of what the first frame did not take.
     void clear() { pending_.clear(); }
     // Lets go of everything at once when the screen it was started for is no
@@ -41,7 +42,7 @@ public:
 
 private:
     const Scene* scene_ = nullptr;
-    std::map<const Texture*, std::future<DecodedImage>> pending_;
+    std::map<std::pair<const Texture*, int>, std::future<DecodedImage>> pending_;
 };
 
 class SdlRenderer : public Renderer {
@@ -53,10 +54,10 @@ public:
 
     // Starts a frame for a view of this many points: clears to black and
     // maps points to the renderer's output pixels, the whole view scaled to
-    // fit and centred (see engine/view_fit.h).
+    // fit and centred (see engine/view_fit.h). Pictures are drawn from the
+    // density of art that scale asks for (engine/pictures.h).
     void beginFrame(Size viewPoints);
-    // Blacks out the bars beside the view and forgets text not drawn for a
-    // while (its label is likely gone).
+    // Forgets text not drawn for a while (its label is likely gone).
     void endFrame();
     // Both in one, around the director's draw. After a change of screen
     // (its transition over) the pictures the new one does not draw are let go.
@@ -66,6 +67,10 @@ public:
                    Blend blend) override;
     void fillRect(Size size, const Affine& toWorld, Tint tint) override;
     void drawText(const TextLabel& label, const Affine& toWorld, Tint tint) override;
+    Rect windowArea() const override { return fit_.windowInView(static_cast<float>(outW_), static_cast<float>(outH_)); }
+    void drawImageOverWindow(const Texture& texture, const Rect& src, Size size, const Affine& toWorld,
+                             Tint tint) override;
+    void fillRectOverWindow(Size size, const Affine& toWorld, Tint tint) override;
     void drawTransition(bool fadeDown, float progress, const std::function<void()>& drawOld,
                         const std::function<void()>& drawNew) override;
 
@@ -73,6 +78,8 @@ public:
     // gone); one drawn again is read again.
     static constexpr long kImageKeepFrames = 300;
     size_t cachedImages() const { return images_.size(); }
+    // The density a picture was drawn at in the last frame; 0 when it was not drawn.
+    int drawnDensity(const Texture& texture) const;
 
     // Where an ARGB8888 picture shows anything: a convex polygon in texels
     // (x right, y down, corners in order) around every texel that is not
@@ -118,22 +125,33 @@ private:
         bool solid = false;
         uint32_t colour = 0;  // ARGB8888
         long usedFrame = 0;
+        int texW = 0, texH = 0;  // texels
         // Where a large, partly clear picture shows anything at all; the
         // clear rest (a round light's corners) is not drawn.
         std::vector<SDL_FPoint> shown;
     };
-    void drawOutline(const Image& image, const Texture& texture, Size size, const Affine& toWorld, SDL_Color color);
+    void drawOutline(const Image& image, Size size, const Affine& toWorld, SDL_Color color);
     // Unfiltered for a picture shown at its own size, however turned; else filtered.
     SDL_ScaleMode filterFor(Size size, const Affine& toWorld, float texW, float texH) const;
     // Makes the texture of a picture: decoded straight into the texture's own
     // pixels with the software renderer, else uploaded and the pixels freed.
-    Image load(const Texture& texture, std::string& error);
+    Image load(const Texture& texture, int density, std::string& error);
     Image upload(DecodedImage& decoded, std::string& error);
     void forgetImagesNotDrawnSince(long frame);
     void clearIfPending();
     // Whether a quad of this size drawn with this transform covers the whole output.
     bool coversFrame(Size size, const Affine& toWorld) const;
-    const Image& imageFor(const Texture& texture);
+    const Image& imageFor(const Texture& texture, int density);
+    // Everything drawn is cut off at the view's edge, but what covers the window.
+    void clipToView(bool on);
+    // Whether a box of output pixels lies inside what is drawn to now, and
+    // a polygon cut to it.
+    bool inside(float x0, float y0, float x1, float y1) const;
+    std::vector<SDL_Vertex> cutToClip(std::vector<SDL_Vertex> poly) const;
+    // The software renderer's way with a turned or scaled quad (corners in
+    // order, in output pixels): in cells no larger than this.
+    static constexpr float kSoftwareCell = 512;
+    void drawSoftwareTriangles(SDL_Texture* texture, const SDL_Vertex (&quad)[4]);
     SDL_Texture* scratch();
     // Sets a texture's filtering when it changes, after drawing what was queued.
     void useScaleMode(SDL_Texture* texture, SDL_ScaleMode mode);
@@ -148,13 +166,16 @@ private:
 
     SDL_Renderer* renderer_;
     int outW_ = 0, outH_ = 0;
+    Size view_;
     ViewFit fit_;
-    std::map<const Texture*, Image> images_;
+    SDL_FRect clip_{};  // what is drawn to now, in output pixels
+    std::map<std::pair<const Texture*, int>, Image> images_;
     ImagePreload* preload_ = nullptr;
     const Scene* lastScene_ = nullptr;
     bool sceneSettled_ = false;
     bool clearPending_ = false;
     bool software_ = false;
+    bool softwareSampling_ = false;  // SDL's own software rasteriser draws
     std::map<const TextLabel*, TextEntry> texts_;
     SDL_Texture* scratch_ = nullptr;
     int scratchW_ = 0, scratchH_ = 0;

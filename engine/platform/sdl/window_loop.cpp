@@ -236,6 +236,9 @@ private:
     void setIcon();
     // Notes where the window is and how large, for the next start.
     void notePlace();
+    // Tells the director the window's size in points and its pixels per
+    // point (a high-density display's scale), which the renderer draws for.
+    void noteScreen();
     void handle(const SDL_Event& e);
     void key(const SDL_KeyboardEvent& k);
     void toggleFullscreen();
@@ -311,14 +314,14 @@ int WindowLoop::startVideo() {
 }
 
 void WindowLoop::placeWindow(int& x, int& y, int& w, int& h, Uint32& flags) {
-    Size size = director_.windowSize();
+    Size size = director_.screenSize();
     w = static_cast<int>(size.width + 0.5f), h = static_cast<int>(size.height + 0.5f);
     x = y = SDL_WINDOWPOS_CENTERED;
     if (!options_.placeFile.empty()) place_ = loadWindowPlace(options_.placeFile);
     if (!place_.known()) return;
     if (place_.display >= SDL_GetNumVideoDisplays()) place_.display = 0;
     x = y = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(place_.display));
-    // A view size asked for on the command line wins over the last size.
+    // A window size asked for on the command line wins over the last size.
     if (!options_.window) {
         w = place_.width, h = place_.height;
         SDL_Rect usable{};
@@ -340,6 +343,15 @@ void WindowLoop::setIcon() {
         SDL_SetWindowIcon(window_, s);
         SDL_FreeSurface(s);
     }
+}
+
+void WindowLoop::noteScreen() {
+    if (!window_ || windowLost()) return;
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    if (w > 0 && h > 0)
+        director_.setScreen({static_cast<float>(w), static_cast<float>(h)}, static_cast<float>(pw) / static_cast<float>(w));
 }
 
 void WindowLoop::notePlace() {
@@ -366,9 +378,14 @@ int WindowLoop::open() {
     setIcon();
     watchWindow(window_);
     notePlace();
+    noteScreen();
     // The first screen's pictures decode on worker threads while the renderer
-    // starts. (Started sooner, they slow SDL's own start more than they gain.)
-    preload_.start(director_);
+    // starts, at the density the window draws them at (a high-density
+    // display gives it more pixels than points). (Started sooner, they slow
+    // SDL's own start more than they gain.)
+    int pw = 0, ph = 0;
+    SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    preload_.start(director_, fitView(director_.windowSize(), static_cast<float>(pw), static_cast<float>(ph)).scale);
     sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (sdlRenderer_ && choice_.ours && choice_.openglWindow && glIsSoftware(sdlRenderer_)) {
         // The display offered direct rendering, but OpenGL turned out to be
@@ -474,13 +491,16 @@ void WindowLoop::handle(const SDL_Event& e) {
                 // new window (see engine/view_fit.h).
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     notePlace();
+                    noteScreen();
                     exposed_ = true;
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                     exposed_ = true;
                     break;
                 case SDL_WINDOWEVENT_MOVED:
+                    // Perhaps onto a display of another scale.
                     notePlace();
+                    noteScreen();
                     break;
                 default:
                     break;
@@ -503,7 +523,8 @@ void WindowLoop::update(double elapsed, bool slept) {
 int WindowLoop::run() {
     // On the desktop the platform makes the view, whatever the game would
     // make for itself.
-    director_.createView("Sweet Link", options_.window.value_or(Size{480, 800}));
+    director_.createView("Sweet Link", options_.view);
+    director_.setScreen(options_.window.value_or(options_.view));
     if (!app_.applicationDidFinishLaunching()) return 1;
     if (int status = startVideo()) return status;
     if (int status = open()) return status;

@@ -48,6 +48,7 @@ protected:
     void start(Size window = {120, 120}) {
         HeadlessRuntime::Options o;
         o.assets = dir.path();
+        o.view = window;  // a view of the window's own size: points are pixels
         o.window = window;
         o.text = sdl::ttfTextMeasure();
         rt = std::make_unique<HeadlessRuntime>(o);
