@@ -4,7 +4,8 @@
 // app manifest with the generated icons, and stamps the build's version (a
 // hash of all the content) into the page and the service worker. Every
 // PNG is shrunk losslessly with optipng, and its decoded pixels are checked
-// against the generator's before the site is written.
+// against the generator's before the site is written; each picture of the
+// game gets a WebP beside it where that is smaller (see webp.mjs).
 //
 //   node pack.mjs --app DIR --assets DIR --page DIR --out DIR [--note TEXT]
 import { execFile } from "node:child_process";
@@ -13,6 +14,7 @@ import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFi
 import { availableParallelism } from "node:os";
 import { join, relative } from "node:path";
 import { promisify } from "node:util";
+import { reportWebp, webpBeside } from "./webp.mjs";
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) {
@@ -70,13 +72,22 @@ const pool = async (items, n, work) => {
 const rgba = async (file) => (await run("convert", [file, "-depth", "16", "rgba:-"],
   { encoding: "buffer", maxBuffer: 1 << 30 })).stdout;
 const pngs = walk(join(out, "assets")).filter((p) => p.endsWith(".png"));
+// The game's pictures get a WebP beside them where it is smaller (web/webp.mjs).
+const webps = [];
 try {
   await pool(pngs, Math.min(8, availableParallelism()), async (p) => {
     const original = join(args.assets, relative(join(out, "assets"), p));
-    await run("optipng", ["-quiet", "-o2", "-strip", "all", p]);
-    const [a, b] = await Promise.all([rgba(original), rgba(p)]);
-    if (!a.equals(b)) throw new Error(relative(out, p) + ": optipng changed its pixels");
+    // The 2x and 3x PNGs are only for browsers without WebP: shrinking
+    // them too would take most of the pack's time.
+    if (!/[\\/][23]x[\\/]/.test(relative(out, p))) {
+      await run("optipng", ["-quiet", "-o2", "-strip", "all", p]);
+      const [a, b] = await Promise.all([rgba(original), rgba(p)]);
+      if (!a.equals(b)) throw new Error(relative(out, p) + ": optipng changed its pixels");
+    }
+    if (!isIcon(p)) webps.push(await webpBeside(p));
   });
+  // What each picture became, beside the site (not part of it), for review.
+  writeFileSync(out.replace(/[\\/]+$/, "") + "-webp.json", JSON.stringify(reportWebp(webps, out), null, 1) + "\n");
 } catch (err) {
   const missing = err.code === "ENOENT" ? " (" + err.path + " is missing: scripts/deps installs it)" : "";
   console.error("pack: " + (err.message.split("\n")[0]) + missing);
@@ -124,6 +135,14 @@ const version = hash(JSON.stringify({ files, templates: templateText, first, not
 for (const t of templates) writeFileSync(join(out, t), templateText[t].split("__VERSION__").join(version));
 files.push(entry("index.html", readFileSync(join(out, "index.html"))));
 files.sort((a, b) => (a.path < b.path ? -1 : 1));
-writeFileSync(join(out, "files.json"), JSON.stringify({ version, note: args.note || "", first, files }, null, 1) + "\n");
+// The engine's list of its pictures (sizes in points, densities,
+// languages), which the page hands it before the game starts.
+let pictures = "";
+try {
+  pictures = readFileSync(join(out, "assets", "pictures.txt"), "utf8");
+} catch {
+  console.error("pack: warning: the asset folder has no pictures.txt");
+}
+writeFileSync(join(out, "files.json"), JSON.stringify({ version, note: args.note || "", first, pictures, files }, null, 1) + "\n");
 const total = files.reduce((n, f) => n + f.bytes, 0);
 console.log("pack: " + out + ": " + files.length + " files, " + (total / 1048576).toFixed(2) + " MiB, version " + version);

@@ -12,7 +12,7 @@ import { pathToFileURL } from "node:url";
 const types = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".mjs": "text/javascript; charset=utf-8",
   ".json": "application/json", ".webmanifest": "application/manifest+json", ".wasm": "application/wasm",
-  ".png": "image/png", ".mp3": "audio/mpeg", ".css": "text/css", ".txt": "text/plain; charset=utf-8",
+  ".png": "image/png", ".webp": "image/webp", ".mp3": "audio/mpeg", ".css": "text/css", ".txt": "text/plain; charset=utf-8",
 };
 const compressible = new Set([".html", ".js", ".mjs", ".json", ".webmanifest", ".wasm", ".css", ".txt"]);
 

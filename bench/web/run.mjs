@@ -1,7 +1,8 @@
 // The web figures, side by side with the floor page (one wasm, one image,
 // WebGL quads in one draw call), in headless Chromium on 127.0.0.1:
 //   - bytes on the wire (gzip, as web/serve.mjs serves like a static host)
-//     before the first frame and for the whole game;
+//     before the first frame and for the whole game, and the same on a 3x
+//     and a 1x phone by the density of their pictures (bytes.mjs);
 //   - navigation to the first drawn frame, as a ratio to the floor;
 //   - frames drawn per second on a still screen;
 //   - main-thread CPU of the page on the animated title against the floor
@@ -14,6 +15,7 @@ import { readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join, relative } from "node:path";
 import { gzipSync } from "node:zlib";
 import { launch, phoneContext, phones, repo, serve, siteDir } from "../../tests/web/support.mjs";
+import { densityBytes, printDensityBytes } from "./bytes.mjs";
 
 const args = process.argv.slice(2);
 const opt = (name, dflt) => { const i = args.indexOf(name); return i >= 0 && i + 1 < args.length ? args[i + 1] : dflt; };
@@ -149,6 +151,8 @@ async function cpuOver(page, ms) {
   out.floorBusiest = { quads: out.busiest.quads, drawMs: (b.totalDrawMs - a.totalDrawMs) / Math.max(1, b.frames - a.frames) };
   await context.close();
 }
+// Bytes by density: a 3x phone and a 1x one fetch their own pictures.
+out.bytesByDensity = await densityBytes(browser, runs);
 await browser.close();
 game.close();
 floor.close();
@@ -162,5 +166,6 @@ console.log("  still screen                   " + out.still.fps.toFixed(1) + " f
 console.log("  animated title                 " + out.title.quads + " quads in " + out.title.drawCalls + " draw calls, " + out.title.fps.toFixed(0) + " frames/s, main thread " + (out.title.taskPerSecond * 1000).toFixed(1) + " ms/s");
 console.log("  floor animating as many quads  " + out.floorAnimated.fps.toFixed(0) + " frames/s, main thread " + (out.floorAnimated.taskPerSecond * 1000).toFixed(1) + " ms/s");
 console.log("  busiest frame (board clear)    " + out.busiest.quads + " quads, draw " + out.busiest.drawMs.toFixed(2) + " ms   floor " + out.floorBusiest.drawMs.toFixed(2) + " ms");
+printDensityBytes(out.bytesByDensity);
 const json = opt("--json", "");
 if (json) writeFileSync(json, JSON.stringify(out, null, 2) + "\n");

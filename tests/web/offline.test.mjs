@@ -44,11 +44,26 @@ function languageFiles(site) {
   assert.ok(replaced.length > 0, "no shared picture has an English one");
   return { list, replaced };
 }
+// What a page in this language on a 1x screen keeps of the art: each of
+// the game's pictures once, at 1x, in its language where it has its own, as
+// WebP where the site has one; every sound; the page's icon; the list of
+// pictures. No other density, no other language, no other icon.
+function artFor(list, lang) {
+  const has = new Set(list);
+  const want = [];
+  for (const m of list.map((p) => /^assets\/(images\/.*)\.png$/.exec(p)).filter(Boolean)) {
+    const own = "assets/lang/" + lang + "/" + m[1];
+    const base = has.has(own + ".png") ? own : "assets/" + m[1];
+    want.push(has.has(base + ".webp") ? base + ".webp" : base + ".png");
+  }
+  want.push(...list.filter((p) => p.startsWith("assets/musics/")), "assets/icons/sweetlink-192.png", "assets/pictures.txt");
+  return want.sort();
+}
 // The game's files a build's cache holds.
 const cachedAssets = (page, version) => page.evaluate(async (v) => (await (await caches.open("sweetlink-" + v)).keys())
   .map((r) => new URL(r.url).pathname.slice(1)).filter((p) => p.startsWith("assets/")).sort(), version);
 
-test("a Chinese page caches the shared pictures and no English one", { timeout: 120000 }, async () => {
+test("a Chinese page caches the shared pictures at its density and no English one", { timeout: 120000 }, async () => {
   const s = await serve(siteDir(), 0);
   try {
     const context = await phoneContext(browser, phones.small);
@@ -58,7 +73,7 @@ test("a Chinese page caches the shared pictures and no English one", { timeout: 
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60000 });
     const { list } = languageFiles(siteDir());
     const version = await page.evaluate(() => window.sweetlink.version);
-    assert.deepEqual(await cachedAssets(page, version), list.filter((p) => p.startsWith("assets/") && !p.startsWith("assets/lang/")).sort());
+    assert.deepEqual(await cachedAssets(page, version), artFor(list, "zh"));
     await context.close();
   } finally {
     await stop(s);
@@ -83,9 +98,9 @@ test("offline from the cache, and a new build taken on the next start", { timeou
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60000 });
 
   // Only this page's language is cached: the English pictures, and of the
-  // shared ones only those English does not replace.
+  // shared ones only those English does not replace (at this screen's density).
   const { list, replaced } = languageFiles(site);
-  assert.deepEqual(await cachedAssets(page, first), list.filter((p) => p.startsWith("assets/") && !replaced.includes(p)).sort());
+  assert.deepEqual(await cachedAssets(page, first), artFor(list, "en"));
   // A left-out file of the build asked for is fetched, and kept from then on.
   assert.equal(await page.evaluate(async ([p, v]) => (await fetch(p + "?v=" + v)).status, [replaced[0], first]), 200);
   assert.ok((await cachedAssets(page, first)).includes(replaced[0]), replaced[0] + " was not kept");

@@ -24,8 +24,9 @@ describe("play by touch", { concurrency: true }, () => {
       const context = await phoneContext(browser, phone);
       const page = await context.newPage();
       const errors = await openGame(page, url);
+      // The game's own view on every phone, shown to fit.
       const view = await page.evaluate(() => window.sweetlink.stats().view);
-      assert.deepEqual(view, { width: phone.width, height: phone.height });
+      assert.deepEqual(view, { width: 480, height: 800 });
 
       // The play button drops in, then takes the player to the map.
       let d = await until(page, "the play button", (d) => {

@@ -71,12 +71,17 @@ for (const [name, phone] of Object.entries(phones)) {
         for (const c of n.children || []) walk(c, busy);
       };
       walk(d2.tree, false);
+      // Node boxes are in the 480 x 800 view's points; the page shows the
+      // view scaled by one factor, centred.
+      const fit = Math.min(phone.width / d2.tree.size[0], phone.height / d2.tree.size[1]);
+      const left = (phone.width - d2.tree.size[0] * fit) / 2, bottom = (phone.height - d2.tree.size[1] * fit) / 2;
+      const onPage = ([a, b, e, f]) => [left + a * fit, bottom + b * fit, left + e * fit, bottom + f * fit];
       let worst = 0, compared = 0;
       web.cells.forEach((c, i) => {
         const q = i % cols, r = Math.floor(i / cols);
         const x0 = q * phone.width / cols, x1 = (q + 1) * phone.width / cols;
         const y1 = phone.height - r * phone.height / rows, y0 = phone.height - (r + 1) * phone.height / rows;
-        if (moving.some(([a, b, e, f]) => a < x1 && e > x0 && b < y1 && f > y0)) return;
+        if (moving.map(onPage).some(([a, b, e, f]) => a < x1 && e > x0 && b < y1 && f > y0)) return;
         compared++;
         worst = Math.max(worst, ...c.map((v, k) => Math.abs(v - desk.cells[i][k])));
       });

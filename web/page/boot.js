@@ -34,9 +34,10 @@
   // The worker that keeps the game for offline play, registered once the
   // first frame is up so that its caching does not compete with the start;
   // it also looks for a newer build (without network that fails quietly).
-  const registerWorker = async () => {
+  const registerWorker = async (device) => {
     if (!("serviceWorker" in navigator)) return;
     try {
+      await window.sweetlinkPictures.rememberDevice(device);  // the pictures it caches
       const reg = await navigator.serviceWorker.register("sw.js");
       reg.update().catch(() => {});
       sl.offlineReady = navigator.serviceWorker.ready.then(() => true);
@@ -73,22 +74,12 @@
     document.head.appendChild(s);
   });
 
-  // The engine reads an image's size from its file's header before the
-  // pixels arrive: each image gets its header in the in-memory file system.
-  const pngHeader = (w, h) => {
-    const b = new Uint8Array(24);
-    b.set([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52]);
-    const dv = new DataView(b.buffer);
-    dv.setUint32(16, w);
-    dv.setUint32(20, h);
-    return b;
-  };
-
   // The build this page is: index.html names it in boot.js's address.
   const build = new URL(document.currentScript.src).searchParams.get("v");
 
   const start = async () => {
     const v = "?v=" + build;
+    const pictures = window.sweetlinkPictures, webpAsked = pictures.webp();
     show(0, "Loading…");
     // The code is fetched and compiled at once, the list of files beside it.
     let sizes = { code: 0 }, codeGot = 0, jsGot = 0;
@@ -122,10 +113,14 @@
     sizes.code = size("app.wasm") + size("app.js");
     // The first scene's images, fetched while the code arrives and compiles.
     const lang = (new URLSearchParams(location.search).get("lang") || navigator.language || "").toLowerCase().startsWith("zh") ? "zh" : "en";
-    const resolve = (p) => (byPath.has("assets/lang/" + lang + "/" + p) ? "assets/lang/" + lang + "/" + p : "assets/" + p);
+    // Pictures at the density this screen draws them at, as WebP where the browser takes it.
+    const device = { density: pictures.densityNow(canvas), webp: await webpAsked };
+    sl.device = device;
+    const paths = new Set(byPath.keys());
+    const resolve = (p) => pictures.siteFile(paths, p, lang, device.density, device.webp);
     const early = new Map((list.first || []).map(resolve).filter((p) => byPath.has(p)).map((p) => [p, fetch(p + v)]));
     for (const r of early.values()) r.catch(() => {});
-    sl.earlyFiles = [...early.keys()];
+    sl.earlyFiles = [...early.keys()].map((p) => p.replace(/\.webp$/, ".png"));  // as the engine names them
     try {
       await script;
       jsGot = size("app.js");
@@ -142,6 +137,7 @@
       gameVersion: list.version,
       gameFiles: list.files,
       early,
+      pictureFile: (url) => pictures.asWebp(paths, url, device.webp),
       // Instantiated from the module compiled while it arrived.
       instantiateWasm: (imports, done) => {
         compiled.then((module) => WebAssembly.instantiate(module, imports)).then((instance) => done(instance, null),
@@ -154,14 +150,11 @@
       onAbort: (what) => fail("Sweet Link stopped: " + what),
       preRun: [
         (m) => {
-          for (const f of list.files) {
-            if (!f.width || !f.path.startsWith("assets/")) continue;
-            const dir = "/" + f.path.slice(0, f.path.lastIndexOf("/"));
-            m.FS.mkdirTree(dir);
-            m.FS.writeFile("/" + f.path, pngHeader(f.width, f.height));
-          }
+          // The engine learns its pictures' sizes from their list before any pixels arrive.
+          m.FS.mkdirTree("/assets");
+          m.FS.writeFile("/assets/pictures.txt", list.pictures || "");
           m.web.attach();
-          for (const p of early.keys()) m.web.loadImage(p);
+          for (const p of early.keys()) m.web.loadImage(p.replace(/\.webp$/, ".png"));  // named as the engine names it
         },
       ],
     };
@@ -200,19 +193,18 @@
     sl.timings.firstFrame = performance.now();
     performance.mark("sweetlink-first-frame");
     resolveReady();
-    registerWorker();
+    registerWorker(device);
 
-    // Then the rest of the game's images and sounds in this page's language
-    // (not the shared pictures it replaces), a few at a time, so that later
-    // screens draw at once.
-    const rest = list.files.filter((f) => f.path.startsWith("assets/") && (f.path.startsWith("assets/lang/")
-      ? f.path.startsWith("assets/lang/" + lang + "/") : resolve(f.path.slice("assets/".length)) === f.path));
+    // Then the rest of the game's images (at this screen's density) and
+    // sounds in this page's language (not the shared pictures it replaces),
+    // a few at a time, so that later screens draw at once.
+    const rest = pictures.filesFor(list, [lang], device.density, device.webp).filter((f) => f.path.startsWith("assets/"));
     let next = 0;
     const worker = async () => {
       while (next < rest.length) {
         const f = rest[next++];
-        if (f.path.endsWith(".png") && !f.path.startsWith("assets/icons/")) {
-          const e = web.loadImage(f.path);
+        if (/\.(png|webp)$/.test(f.path) && !f.path.startsWith("assets/icons/")) {
+          const e = web.loadImage(f.path.replace(/\.webp$/, ".png"));  // named as the engine names it
           while (e.state === "loading") await new Promise((r) => setTimeout(r, 20));
         } else if (f.path.endsWith(".mp3")) {
           web.audio.preload(f.path);

@@ -9,6 +9,11 @@
 // the English pictures, not the shared ones they replace; a Chinese page
 // needs no English file); a file of the build that was left out is fetched
 // when a page asks for it and kept from then on.
+// Pictures: only the density and the format the pages draw with (they say
+// so in the notes' "device"; see pictures.js) are cached at install; another
+// density, asked for later (a window moved to another screen), is fetched
+// and kept as a file left out is.
+importScripts("pictures.js?v=__VERSION__");
 const VERSION = "__VERSION__";
 const CACHE = "sweetlink-" + VERSION;
 const META = "sweetlink-meta";
@@ -67,7 +72,9 @@ async function install() {
   const cache = await caches.open(CACHE);
   // A server that changed builds halfway through fails the install (the
   // next visit tries again), so a cache never holds two builds' files.
-  await Promise.all(filesFor(list, await pageLanguages()).map(async (f) => {
+  const langs = await pageLanguages(), device = await self.sweetlinkPictures.rememberedDevice();
+  const wanted = device ? self.sweetlinkPictures.filesFor(list, langs, device.density, device.webp) : filesFor(list, langs);
+  await Promise.all(wanted.map(async (f) => {
     const r = await fetchChecked(f);
     await cache.put(scoped(f.path), r.clone());
     if (f.path === "index.html") await cache.put(scoped("./"), r);

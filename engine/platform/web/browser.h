@@ -13,6 +13,9 @@
 namespace engine::web {
 
 struct BrowserOptions {
+    // The view the game lays out in, in points; the page shows it scaled by
+    // one factor to fit the canvas's safe area, whatever the page's shape.
+    Size view{480, 800};
     // While this answers true the loop runs every frame and calls onFrame
     // before each step (a script plays in real time).
     std::function<bool()> wantsFrames;

@@ -17,11 +17,6 @@
 EM_JS(void, sl_js_request_frame, (), { Module.web.requestFrame(); });
 EM_JS(void, sl_js_set_running, (int running), { Module.web.setRunning(!!running); });
 EM_JS(double, sl_js_now, (), { return performance.now(); });
-EM_JS(void, sl_js_start_view, (float* width, float* height), {
-    const v = Module.web.startView();
-    HEAPF32[width >> 2] = v[0];
-    HEAPF32[height >> 2] = v[1];
-});
 // clang-format on
 
 namespace engine::web {
@@ -39,7 +34,7 @@ public:
     void touch(TouchPhase phase, float cssX, float cssY, double nowMs);
     void cancelTouch();
     void setVisible(bool visible, double nowMs);
-    void resize(float cssW, float cssH, int pixelW, int pixelH);
+    void resize(float cssW, float cssH, int pixelW, int pixelH, Insets safe);
     void expose() { exposed_ = true; }
     long framesDrawn() const { return drawn_; }
     WebRenderer& renderer() { return renderer_; }
@@ -60,6 +55,7 @@ private:
     WebRenderer renderer_;
     Size css_{480, 800};
     int pixelW_ = 480, pixelH_ = 800;
+    Insets safe_;  // CSS pixels of the canvas under a notch or a home bar
     double lastMs_ = -1;
     bool slept_ = false, exposed_ = true, away_ = false, down_ = false;
     Vec2 lastTouch_;
@@ -96,12 +92,11 @@ bool BrowserLoop::start() {
     emscripten_get_element_css_size("#game", &cw, &ch);
     if (cw > 0 && ch > 0) css_ = {static_cast<float>(cw), static_cast<float>(ch)};
     if (w > 0 && h > 0) pixelW_ = w, pixelH_ = h;
-    // The view takes the page's size when the game starts (a portrait part
-    // of a landscape page) and keeps it; a phone turned or browser bars
-    // coming and going scale it to fit between bars.
-    float vw = 0, vh = 0;
-    sl_js_start_view(&vw, &vh);
-    director_.createView("Sweet Link", vw > 0 && vh > 0 ? Size{vw, vh} : css_);
+    // The view is the game's own; the page shows it scaled by one factor to
+    // fit, whatever its shape, and follows a phone turned or browser bars
+    // coming and going.
+    director_.createView("Sweet Link", options_.view);
+    director_.setScreen(css_, css_.width > 0 ? static_cast<float>(pixelW_) / css_.width : 1);
     if (!app_.applicationDidFinishLaunching()) return false;
     lastMs_ = sl_js_now();
     slept_ = false;
@@ -152,7 +147,9 @@ double BrowserLoop::frame(double nowMs) {
     slept_ = false;
     if (director_.frameChanged() || exposed_) {
         double t0 = sl_js_now();
-        renderer_.drawFrame(director_, pixelW_, pixelH_);
+        const float px = css_.width > 0 ? static_cast<float>(pixelW_) / css_.width : 1;
+        renderer_.drawFrame(director_, pixelW_, pixelH_,
+                            {safe_.left * px, safe_.top * px, safe_.right * px, safe_.bottom * px});
         lastDrawMs_ = sl_js_now() - t0;
         if (lastDrawMs_ > busiestMs_) busiestMs_ = lastDrawMs_, busiestQuads_ = renderer_.quads();
         ++drawn_;
@@ -168,7 +165,7 @@ double BrowserLoop::frame(double nowMs) {
 }
 
 Vec2 BrowserLoop::toPoints(float cssX, float cssY) const {
-    return fitView(director_.windowSize(), css_.width, css_.height).toView(cssX, cssY);
+    return fitView(director_.windowSize(), css_.width, css_.height, safe_).toView(cssX, cssY);
 }
 
 void BrowserLoop::touch(TouchPhase phase, float cssX, float cssY, double nowMs) {
@@ -209,10 +206,12 @@ void BrowserLoop::setVisible(bool visible, double nowMs) {
     sl_js_request_frame();
 }
 
-void BrowserLoop::resize(float cssW, float cssH, int pixelW, int pixelH) {
+void BrowserLoop::resize(float cssW, float cssH, int pixelW, int pixelH, Insets safe) {
     if (cssW <= 0 || cssH <= 0 || pixelW <= 0 || pixelH <= 0) return;
     css_ = {cssW, cssH};
     pixelW_ = pixelW, pixelH_ = pixelH;
+    safe_ = safe;
+    director_.setScreen(css_, static_cast<float>(pixelW) / cssW);
     exposed_ = true;
     sl_js_request_frame();
 }
@@ -263,8 +262,11 @@ EMSCRIPTEN_KEEPALIVE void sl_visible(int visible, double nowMs) {
     if (engine::web::loop) engine::web::loop->setVisible(visible != 0, nowMs);
 }
 
-EMSCRIPTEN_KEEPALIVE void sl_resize(float cssW, float cssH, int pixelW, int pixelH) {
-    if (engine::web::loop) engine::web::loop->resize(cssW, cssH, pixelW, pixelH);
+// The canvas's size in CSS pixels and in its buffer's, and the CSS pixels
+// of it under a notch or a home bar on each side (the safe area's insets).
+EMSCRIPTEN_KEEPALIVE void sl_resize(float cssW, float cssH, int pixelW, int pixelH, float left, float top, float right,
+                                    float bottom) {
+    if (engine::web::loop) engine::web::loop->resize(cssW, cssH, pixelW, pixelH, {left, top, right, bottom});
 }
 
 EMSCRIPTEN_KEEPALIVE void sl_expose() {

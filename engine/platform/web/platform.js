@@ -48,7 +48,9 @@ Module.web = (function () {
     if (e) return e;
     e = { state: "loading", bitmap: null };
     images.set(url, e);
-    web.fetchFile(url)
+    // The engine names a picture's PNG at the density it draws; the page
+    // may have a WebP of it for this browser (Module.pictureFile).
+    web.fetchFile(Module.pictureFile ? Module.pictureFile(url) : url)
       .then((r) => r.blob())
       .then((b) => createImageBitmap(b, { premultiplyAlpha: "none", colorSpaceConversion: "none" }))
       .then((bitmap) => {
@@ -366,6 +368,10 @@ Module.web = (function () {
   })();
 
   // ---- the canvas: size, touches, the page hidden ------------------------------
+  // The canvas covers the whole page (under a phone's notch and home bar
+  // too); the view fits inside the safe area (the page's pictures.js reads
+  // CSS's env(safe-area-inset-*)).
+  web.safeArea = () => (window.sweetlinkPictures ? window.sweetlinkPictures.safeArea() : [0, 0, 0, 0]);
   web.fit = () => {
     const c = canvas();
     const r = c.getBoundingClientRect();
@@ -373,13 +379,8 @@ Module.web = (function () {
     const w = Math.max(1, Math.round(r.width * dpr)), h = Math.max(1, Math.round(r.height * dpr));
     if (c.width !== w) c.width = w;
     if (c.height !== h) c.height = h;
-    if (Module._sl_resize) Module._sl_resize(r.width, r.height, w, h);
-  };
-  // The game is laid out upright: a page wider than it is tall gets a view
-  // of the game's own shape, as tall as the page.
-  web.startView = () => {
-    const r = canvas().getBoundingClientRect();
-    return r.width <= r.height ? [r.width, r.height] : [Math.round(r.height * 0.6), r.height];
+    const [left, top, right, bottom] = web.safeArea();
+    if (Module._sl_resize) Module._sl_resize(r.width, r.height, w, h, left, top, right, bottom);
   };
   web.attach = () => {
     const c = canvas();
@@ -425,6 +426,7 @@ Module.web = (function () {
     window.addEventListener("pagehide", () => Module._sl_visible(0, performance.now()));
     window.addEventListener("pageshow", visible);
     window.addEventListener("resize", web.fit);
+    window.addEventListener("orientationchange", web.fit);
     if (window.visualViewport) window.visualViewport.addEventListener("resize", web.fit);
     if (typeof ResizeObserver !== "undefined") new ResizeObserver(web.fit).observe(c);
     web.fit();

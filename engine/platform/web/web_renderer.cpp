@@ -166,21 +166,45 @@ bool WebRenderer::init() {
     return true;
 }
 
-void WebRenderer::beginFrame(Size points, int pixelWidth, int pixelHeight) {
+void WebRenderer::beginFrame(Size points, int pixelWidth, int pixelHeight, Insets safe) {
     ++frame_;
     frameQuads_ = frameCalls_ = 0;
     pending_ = 0;
     points_ = points;
     outW_ = pixelWidth, outH_ = pixelHeight;
-    fit_ = fitView(points, static_cast<float>(outW_), static_cast<float>(outH_));
+    fit_ = fitView(points, static_cast<float>(outW_), static_cast<float>(outH_), safe);
     setTarget(0);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    // Whatever a scene draws beyond its view stays out of the bars.
-    int left = static_cast<int>(std::lround(fit_.left)), top = static_cast<int>(std::lround(fit_.top));
+    clipToView(true);
+}
+
+void WebRenderer::clipToView(bool on) {
+    flush();
+    if (!on) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    // The scissor's origin is the buffer's lower left.
+    const Vec2 a = fit_.toWindow({0, points_.height}), b = fit_.toWindow({points_.width, 0});
+    const int x0 = static_cast<int>(std::lround(a.x)), x1 = static_cast<int>(std::lround(b.x));
+    const int y0 = static_cast<int>(std::lround(a.y)), y1 = static_cast<int>(std::lround(b.y));
     glEnable(GL_SCISSOR_TEST);
-    glScissor(left, top, outW_ - 2 * left, outH_ - 2 * top);
+    glScissor(x0, outH_ - y1, x1 - x0, y1 - y0);
+}
+
+void WebRenderer::drawImageOverWindow(const Texture& texture, const Rect& src, Size size, const Affine& toWorld,
+                                      Tint tint) {
+    clipToView(false);
+    drawImage(texture, src, size, toWorld, tint, Blend::Normal);
+    clipToView(true);
+}
+
+void WebRenderer::fillRectOverWindow(Size size, const Affine& toWorld, Tint tint) {
+    clipToView(false);
+    fillRect(size, toWorld, tint);
+    clipToView(true);
 }
 
 void WebRenderer::setTarget(GLuint framebuffer) {
@@ -204,9 +228,9 @@ void WebRenderer::endFrame() {
     }
 }
 
-void WebRenderer::drawFrame(Director& director, int pixelWidth, int pixelHeight) {
+void WebRenderer::drawFrame(Director& director, int pixelWidth, int pixelHeight, Insets safe) {
     if (!ready_) return;
-    beginFrame(director.windowSize(), pixelWidth, pixelHeight);
+    beginFrame(director.windowSize(), pixelWidth, pixelHeight, safe);
     director.draw(*this);
     endFrame();
 }
@@ -260,11 +284,13 @@ void WebRenderer::quad(GLuint texture, int texW, int texH, const Rect& src, Size
     pushQuad(texture, corners, uv, tint, blend);
 }
 
-WebRenderer::Image& WebRenderer::imageFor(const Texture& texture) {
-    Image& image = images_[&texture];
+WebRenderer::Image& WebRenderer::imageFor(const Texture& texture, int density) {
+    // Each density is a file of its own: a window moved to another screen
+    // fetches the one it asks for then.
+    Image& image = images_[{&texture, density}];
     if (image.state != 0) return image;
     if (!image.texture) image.texture = newTexture();
-    int got = sl_js_upload_image(image.texture, texture.file.c_str());
+    int got = sl_js_upload_image(image.texture, texture.fileAt(density).c_str());
     if (got > 0) {
         image.state = 1;
     } else if (got < 0) {
@@ -280,7 +306,7 @@ WebRenderer::Image& WebRenderer::imageFor(const Texture& texture) {
 void WebRenderer::drawImage(const Texture& texture, const Rect& src, Size size, const Affine& toWorld, Tint tint,
                             Blend blend) {
     if (!ready_) return;
-    const Image& image = imageFor(texture);
+    const Image& image = imageFor(texture, densityFor(fit_.scale, texture.densities));
     if (image.state != 1) return;
     quad(image.texture, texture.width, texture.height, src, size, toWorld, tint, blend);
 }
@@ -368,11 +394,15 @@ void WebRenderer::drawTransition(bool fadeDown, float progress, const std::funct
     (fadeDown ? drawNew : drawOld)();
     flush();
     setTarget(scratchFbo_);
+    glDisable(GL_SCISSOR_TEST);  // the whole target is cleared
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    clipToView(true);
     (fadeDown ? drawOld : drawNew)();
     flush();
     setTarget(0);
+    // The scene on top goes over the whole output, what it covers beside the view too.
+    clipToView(false);
 
     // Pixels of the drawing buffer, origin top left; the target's rows run
     // from the bottom up, so a pixel row y is at v = 1 - y / height.
@@ -387,14 +417,13 @@ void WebRenderer::drawTransition(bool fadeDown, float progress, const std::funct
     if (!fadeDown) {
         // Cross-fade: the new scene over the opaque old one at the progress.
         tile(0, 0, W, H, 1, static_cast<uint8_t>(std::lround(progress * 255)));
-        flush();
+        clipToView(true);
         return;
     }
     // Fade-down: the old scene in tiles that shrink away as a wave runs from
-    // the top row to the bottom, uncovering the new scene. The tiles cover
-    // the view only, whatever bars are beside it.
-    float viewX = std::round(fit_.left), viewY = std::round(fit_.top);
-    float viewW = W - 2 * viewX, viewH = H - 2 * viewY;
+    // the top row to the bottom, uncovering the new scene; the tiles cover
+    // the whole output, the spare space beside the view too.
+    const float viewX = 0, viewY = 0, viewW = W, viewH = H;
     int cols = std::max(1, static_cast<int>(std::ceil(viewW / (kTilePoints * fit_.scale))));
     int rows = std::max(1, static_cast<int>(std::ceil(viewH / (kTilePoints * fit_.scale))));
     float front = progress * (static_cast<float>(rows) + kWaveRows);
@@ -410,7 +439,7 @@ void WebRenderer::drawTransition(bool fadeDown, float progress, const std::funct
             tile(x0, y0, x1, y1, 1 - gone, alpha);
         }
     }
-    flush();
+    clipToView(true);
 }
 
 }  // namespace engine::web

@@ -30,16 +30,21 @@ public:
     bool init();
 
     // A frame for a view of this many points on a drawing buffer of this
-    // many pixels: clears to black; the view is scaled to fit, centred
-    // between bars.
-    void beginFrame(Size points, int pixelWidth, int pixelHeight);
+    // many pixels: clears to black; the view is scaled by one factor to fit
+    // inside the safe area (the buffer less the insets, in pixels), centred;
+    // pictures are drawn from the density of art that scale asks for.
+    void beginFrame(Size points, int pixelWidth, int pixelHeight, Insets safe = {});
     void endFrame();
-    void drawFrame(Director& director, int pixelWidth, int pixelHeight);
+    void drawFrame(Director& director, int pixelWidth, int pixelHeight, Insets safe = {});
 
     void drawImage(const Texture& texture, const Rect& src, Size size, const Affine& toWorld, Tint tint,
                    Blend blend) override;
     void fillRect(Size size, const Affine& toWorld, Tint tint) override;
     void drawText(const TextLabel& label, const Affine& toWorld, Tint tint) override;
+    Rect windowArea() const override { return fit_.windowInView(static_cast<float>(outW_), static_cast<float>(outH_)); }
+    void drawImageOverWindow(const Texture& texture, const Rect& src, Size size, const Affine& toWorld,
+                             Tint tint) override;
+    void fillRectOverWindow(Size size, const Affine& toWorld, Tint tint) override;
     void drawTransition(bool fadeDown, float progress, const std::function<void()>& drawOld,
                         const std::function<void()>& drawNew) override;
 
@@ -73,7 +78,9 @@ private:
         long usedFrame = 0;
     };
 
-    Image& imageFor(const Texture& texture);
+    Image& imageFor(const Texture& texture, int density);
+    // Everything drawn is cut off at the view's edge, but what covers the window.
+    void clipToView(bool on);
     // Four corners in drawing-buffer pixels, origin top left (the local
     // rectangle's lower left, lower right, upper right, upper left) with
     // their texture coordinates.
@@ -96,7 +103,7 @@ private:
     ViewFit fit_;
     GLuint scratchFbo_ = 0, scratchTex_ = 0;
     int scratchW_ = 0, scratchH_ = 0;
-    std::map<const Texture*, Image> images_;
+    std::map<std::pair<const Texture*, int>, Image> images_;  // by density
     std::map<const TextLabel*, TextEntry> texts_;
     int pending_ = 0;
     long frame_ = 0, frameQuads_ = 0, frameCalls_ = 0, rasterCount_ = 0;
