@@ -7,7 +7,10 @@
 // against the generator's before the site is written; each picture of the
 // game gets a WebP beside it where that is smaller (see webp.mjs).
 //
-//   node pack.mjs --app DIR --assets DIR --page DIR --out DIR [--note TEXT]
+//   node pack.mjs --app DIR --assets DIR --page DIR --out DIR [--note TEXT] [--webp-cache DIR]
+//
+// --webp-cache keeps each picture's WebP by its PNG's content, so that a
+// pack after a change of code alone takes seconds.
 import { execFile } from "node:child_process";
 import { createHash } from "node:crypto";
 import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
@@ -20,7 +23,7 @@ const args = {};
 for (let i = 2; i < process.argv.length; i += 2) {
   const k = process.argv[i];
   if (!k.startsWith("--") || i + 1 >= process.argv.length) {
-    console.error("pack: usage: node pack.mjs --app DIR --assets DIR --page DIR --out DIR [--note TEXT]");
+    console.error("pack: usage: node pack.mjs --app DIR --assets DIR --page DIR --out DIR [--note TEXT] [--webp-cache DIR]");
     process.exit(2);
   }
   args[k.slice(2)] = process.argv[i + 1];
@@ -84,7 +87,7 @@ try {
       const [a, b] = await Promise.all([rgba(original), rgba(p)]);
       if (!a.equals(b)) throw new Error(relative(out, p) + ": optipng changed its pixels");
     }
-    if (!isIcon(p)) webps.push(await webpBeside(p));
+    if (!isIcon(p)) webps.push(await webpBeside(p, args["webp-cache"] || ""));
   });
   // What each picture became, beside the site (not part of it), for review.
   writeFileSync(out.replace(/[\\/]+$/, "") + "-webp.json", JSON.stringify(reportWebp(webps, out), null, 1) + "\n");

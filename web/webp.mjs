@@ -6,7 +6,9 @@
 // only where that is smaller still. No WebP is written where neither is
 // smaller than the PNG. Needs Debian's webp (cwebp, dwebp) and ImageMagick.
 import { execFile } from "node:child_process";
-import { renameSync, rmSync, statSync } from "node:fs";
+import { createHash } from "node:crypto";
+import { copyFileSync, existsSync, mkdirSync, readFileSync, renameSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { promisify } from "node:util";
 
 const run = promisify(execFile);
@@ -40,17 +42,42 @@ export function psnr(a, b) {
   return mse === 0 ? Infinity : 10 * Math.log10((255 * 255) / mse);
 }
 
+// The encoder's settings (a cached result stands only for the same ones):
+// lossless effort 6 of 9 (8 and 9 take half as long again for 3 % less),
+// the lossy one's alpha kept exact.
+const kLossless = ["-lossless", "-z", "6", "-exact"];
+const kLossy = ["-m", "4", "-alpha_q", "100", "-exact"];
+const kSettings = JSON.stringify({ kLossless, kLossy, kQualities, kMinPsnr });
+
 // Writes file.webp beside file.png where it is worth it; what was done.
-export async function webpBeside(png) {
+// With a cache folder, a picture already encoded (the same PNG bytes, the
+// same settings) is taken from there: the pack runs on every build of the
+// code, the pictures change seldom.
+export async function webpBeside(png, cache = "") {
+  const key = cache && join(cache, createHash("sha256").update(kSettings).update(readFileSync(png)).digest("hex").slice(0, 32));
+  if (key && existsSync(key + ".json")) {
+    const done = JSON.parse(readFileSync(key + ".json", "utf8"));
+    if (done.kind !== "png") copyFileSync(key + ".webp", png.slice(0, -4) + ".webp");
+    return { ...done, png };
+  }
+  const result = await encode(png);
+  if (key) {
+    mkdirSync(cache, { recursive: true });
+    if (result.kind !== "png") copyFileSync(png.slice(0, -4) + ".webp", key + ".webp");
+    writeFileSync(key + ".json", JSON.stringify({ ...result, png: undefined }));
+  }
+  return result;
+}
+
+async function encode(png) {
   const base = png.slice(0, -4), lossless = base + ".lossless.webp", out = base + ".webp";
   const size = (f) => statSync(f).size;
-  await run("cwebp", ["-quiet", "-lossless", "-z", "8", "-exact", "-metadata", "none", png, "-o", lossless]);
+  await run("cwebp", ["-quiet", ...kLossless, "-metadata", "none", png, "-o", lossless]);
   // The lossy ones against the lossless one, which is the picture pixel for pixel.
   const exact = await decodeWebp(lossless);
   const lossy = async (q) => {
     const file = base + ".q" + q + ".webp";
-    await run("cwebp", ["-quiet", "-q", String(q), "-m", "4", "-alpha_q", "100", "-exact", "-metadata", "none", png,
-      "-o", file]);
+    await run("cwebp", ["-quiet", "-q", String(q), ...kLossy, "-metadata", "none", png, "-o", file]);
     return { q, file, bytes: size(file), psnr: psnr(exact, await decodeWebp(file)) };
   };
   // From the middle quality down while the picture holds, else up.
