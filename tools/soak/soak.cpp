@@ -184,7 +184,8 @@ public:
             std::snprintf(buf, sizeof buf, "%.1f %.1f", x, y);
             return std::string(buf);
         };
-        float W = window_.width, H = window_.height;
+        // Touches are in view points, whatever the window (the view fits it).
+        float W = d.windowSize().width, H = d.windowSize().height;
         float sx = W / 480, sy = H / 800;
         Games* g = nullptr;
         if (auto* s = d.runningScene(); s && !s->children().empty()) g = dynamic_cast<Games*>(s->children().front());
