@@ -1,4 +1,4 @@
-// The game's pictures as the asset folder's list (pictures.txt, written by
+// The game's pictures as the asset folder's list (pictures.list, written by
 // the asset generator) describes them: each picture's size in points, the
 // screen densities it is painted at, the languages that have a version of
 // their own, and how far a full-window picture reaches beyond its size (its
@@ -32,7 +32,7 @@ struct PictureInfo {
 };
 
 // The list's name in the asset folder.
-constexpr const char* kPictureList = "pictures.txt";
+constexpr const char* kPictureList = "pictures.list";
 
 // Reads a list; false on a malformed line, which `error` names.
 bool parsePictureList(const std::string& text, std::map<std::string, PictureInfo>& out, std::string& error);

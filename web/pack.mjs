@@ -142,9 +142,9 @@ files.sort((a, b) => (a.path < b.path ? -1 : 1));
 // languages), which the page hands it before the game starts.
 let pictures = "";
 try {
-  pictures = readFileSync(join(out, "assets", "pictures.txt"), "utf8");
+  pictures = readFileSync(join(out, "assets", "pictures.list"), "utf8");
 } catch {
-  console.error("pack: warning: the asset folder has no pictures.txt");
+  console.error("pack: warning: the asset folder has no pictures.list");
 }
 writeFileSync(join(out, "files.json"), JSON.stringify({ version, note: args.note || "", first, pictures, files }, null, 1) + "\n");
 const total = files.reduce((n, f) => n + f.bytes, 0);

@@ -57,8 +57,7 @@ public:
         bool noScript = false;
     };
     WindowGame(int w, int h, const std::string& title) : WindowGame(w, h, title, Options{}) {}
-    WindowGame(int w, int h, const std::string& title, const Options& o)
-        : winW_(w), winH_(h), noScript_(o.noScript) {
+    WindowGame(int w, int h, const std::string& title, const Options& o) : winW_(w), winH_(h), noScript_(o.noScript) {
         static int games = 0;
         const std::string n = std::to_string(++games);
         std::string settings = g_tmp + "/settings-" + n + ".sqlite3";

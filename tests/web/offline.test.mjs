@@ -56,7 +56,7 @@ function artFor(list, lang) {
     const base = has.has(own + ".png") ? own : "assets/" + m[1];
     want.push(has.has(base + ".webp") ? base + ".webp" : base + ".png");
   }
-  want.push(...list.filter((p) => p.startsWith("assets/musics/")), "assets/icons/sweetlink-192.png", "assets/pictures.txt");
+  want.push(...list.filter((p) => p.startsWith("assets/musics/")), "assets/icons/sweetlink-192.png", "assets/pictures.list");
   return want.sort();
 }
 // The game's files a build's cache holds.

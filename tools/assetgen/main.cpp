@@ -2,7 +2,7 @@
 //
 //   assetgen --out DIR                 write images/, musics/, lang/<code>/images/,
 //                                      the pictures at 2x and 3x (2x/..., 3x/...),
-//                                      pictures.txt and contact-sheet.png into DIR
+//                                      pictures.list and contact-sheet.png into DIR
 //   assetgen --manifest                print "name width height" for every file,
 //                                      in pixels: a language's own pictures as
 //                                      "lang/<code>/images/...", a density's as
@@ -190,7 +190,7 @@ void generate(const std::string& out) {
     std::reverse(jobs.begin(), jobs.end());
     runAll(jobs);
     for (auto& langs : own) std::sort(langs.begin(), langs.end());
-    std::ofstream(fs::path(out) / "pictures.txt") << pictureList(own);
+    std::ofstream(fs::path(out) / "pictures.list") << pictureList(own);  // the engine's kPictureList
     art::writeAppIconSvg((fs::path(out) / art::kAppIconSvg).string());
     art::writeContactSheet(lib, (fs::path(out) / "contact-sheet.png").string());
 }

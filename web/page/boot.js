@@ -152,7 +152,7 @@
         (m) => {
           // The engine learns its pictures' sizes from their list before any pixels arrive.
           m.FS.mkdirTree("/assets");
-          m.FS.writeFile("/assets/pictures.txt", list.pictures || "");
+          m.FS.writeFile("/assets/pictures.list", list.pictures || "");
           m.web.attach();
           for (const p of early.keys()) m.web.loadImage(p.replace(/\.webp$/, ".png"));  // named as the engine names it
         },

@@ -351,7 +351,8 @@ void WindowLoop::noteScreen() {
     SDL_GetWindowSize(window_, &w, &h);
     SDL_GetWindowSizeInPixels(window_, &pw, &ph);
     if (w > 0 && h > 0)
-        director_.setScreen({static_cast<float>(w), static_cast<float>(h)}, static_cast<float>(pw) / static_cast<float>(w));
+        director_.setScreen({static_cast<float>(w), static_cast<float>(h)},
+                            static_cast<float>(pw) / static_cast<float>(w));
 }
 
 void WindowLoop::notePlace() {
