@@ -6,8 +6,6 @@
 #include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/services.h"
-#include "game/app/number_label.h"
-#include "game/app/screen_fitting.h"
 #include "game/dialogs/tan_kuang.h"
 #include "game/items/dao_ju_yin_dao.h"
 #include "game/rules/board_layout.h"
@@ -15,16 +13,17 @@
 #include "game/screens/shop.h"
 #include "game/state/only_one.h"
 #include "game/state/stored_keys.h"
+#include "game/ui/number_label.h"
+#include "game/ui/screen_fitting.h"
+#include "game/ui/tags.h"
 
 namespace {
 
-constexpr int kBackgroundTag = -1000;
-constexpr int kScoreLabelTag = 12345;
 // The right end of the goal panel's score well, in design points.
 constexpr float kScoreWellRight = 466;
-constexpr int kTimeBarTag = -345;
-constexpr int kCandyZ = 5;
 constexpr float kCandyScale = 0.8f;
+// New candies start above the top of the 800-point screen.
+constexpr float kArrivalY = 1000;
 const char* const kTimeBarImage = "images/games/jindu.png";
 
 }  // namespace
@@ -54,10 +53,10 @@ bool Games::init() {
     const bool bigPackDue = L >= 2 && flags.getInt(stored::kBigPackGiven, 0) == 0 && !flags.failed();
     if (tutorialDue) {
         if (tutorialOverlay_.attached()) tutorialOverlay_->removeFromParent();
-        tutorialOverlay_ = addChild(DaoJuYinDao::create(), 120);
+        tutorialOverlay_ = addChild(DaoJuYinDao::create(this), z::kOverlay);
     } else if (bigPackDue) {
         if (bigPackOverlay_.attached()) bigPackOverlay_->removeFromParent();
-        bigPackOverlay_ = addChild(BigDaLiBao::create(), 120);
+        bigPackOverlay_ = addChild(BigDaLiBao::create(this), z::kOverlay);
     } else {
         OpenUpdateFun();
     }
@@ -100,13 +99,13 @@ void Games::inSprite() {
             candy->setAnchor(0.5f, 0.5f);
             candy->setPosition(cellCentre(c, r));
             candy->setScale(kCandyScale);
-            hud_.background->addChild(std::move(candy), kCandyZ, quTag(c, r));
+            hud_.background->addChild(std::move(candy), z::kCandy, quTag(c, r));
         }
     }
 }
 
 void Games::gameb() {
-    run_.started = 1;
+    run_.start();
 }
 
 // ---- touch ---------------------------------------------------------------
@@ -137,7 +136,7 @@ void Games::addBubble(int tag) {
     bubble->setAnchor(0.5f, 0.5f);
     bubble->setPosition(50, 50);
     bubble->setScale(1.5f);
-    candy->addChild(std::move(bubble), 7);
+    candy->addChild(std::move(bubble), z::kBubble);
 }
 
 void Games::stripCandy(int tag) {
@@ -166,21 +165,10 @@ bool Games::onTouchBegan(const engine::Touch& touch) {
 
     int tag = quTag(c, r);
     model_.startLink(tag);
-    switch (run_.armed) {
-        case board::ArmedItem::Bomb:
-            DeductZhaDan();
-            return false;
-        case board::ArmedItem::SameColour:
-            model_.markKind(model_.linkKind);
-            DeductTongSe();
-            return false;
-        case board::ArmedItem::Cross:
-            model_.markColumn(c);
-            model_.markRow(r);
-            DeductShiZi();
-            return false;
-        case board::ArmedItem::None:
-            break;
+    if (run_.anyArmed()) {
+        // The armed item takes the touch: no link follows it.
+        deductItem(run_.armed, tag);
+        return false;
     }
     addBubble(tag);
     engine::log("%d", tag);
@@ -202,8 +190,8 @@ void Games::onTouchEnded(const engine::Touch&) {
 
 // A finished link of two or more candies is cleared; a lone candy is let go.
 void Games::clearLinkOrLetGo() {
-    if (quOne() == 1) {
-        removeSprite();
+    if (std::optional<board::Clear> clear = board::clearLink(model_, run_)) {
+        removeSprite(*clear);
     } else {
         stripAll();
         model_.clearMarks();
@@ -219,16 +207,13 @@ void Games::goCome(int x, int y) {
             addBubble(cur);
             logPath();
             break;
-        case Move::Rainbow:
-            run_.busy = 1;
-            if (model_.kindAt(head) == board::kRainbowKind) {
-                djTong(x, y);
-            } else if (model_.kindAt(cur) == board::kRainbowKind) {
-                djTong(quX(head), quY(head));
-            }
+        case Move::Rainbow: {
+            const int target = board::rainbowTarget(model_, head, cur);
+            djTong(quX(target), quY(target));
             model_.clearPath();
             logPath();
             break;
+        }
         case Move::Blocked:
             logPath();
             break;
@@ -249,89 +234,75 @@ void Games::goCome(int x, int y) {
 // ---- clearing, falling and refill --------------------------------------------
 
 int Games::quOne() {
-    if (model_.markedCount() < 2) return 0;
-    for (int i = 0; i < model_.linkLength(); ++i) {
-        int x = quX(model_.path[i]), y = quY(model_.path[i]);
-        switch (board::effectOf(model_.specials[y][x])) {
+    return board::makesClear(model_) ? 1 : 0;
+}
+
+void Games::removeSprite(const board::Clear& clear) {
+    for (const board::FiredSpecial& special : clear.specials) {
+        const int c = quX(special.tag), r = quY(special.tag);
+        switch (special.effect) {
             case board::Effect::Row:
-                djHeng(x, y);
+                djHeng(c, r);
                 break;
             case board::Effect::Column:
-                djZong(x, y);
+                djZong(c, r);
                 break;
             case board::Effect::Cross:
-                djZH(x, y);
+                djZH(c, r);
                 break;
             case board::Effect::None:
                 break;
         }
     }
-    return 1;
-}
-
-void Games::removeSprite() {
-    run_.busy = 1;
-    JiSuan();
-    if (auto* label = dynamic_cast<engine::NumberLabel*>(hud_.background->getChildByTag(kScoreLabelTag)))
+    if (clear.cells.empty()) return;
+    if (auto* label = dynamic_cast<engine::NumberLabel*>(hud_.background->getChildByTag(tags::kScoreLabel)))
         label->setText(std::to_string(run_.score));
     playEffect("musics/remove.mp3");
-    for (int tag = 0; tag < board::kCells; ++tag) {
-        if (model_.markAt(tag) != 1) continue;
+    for (int tag : clear.cells) {
         if (engine::Sprite* candy = candyAt(tag)) {
             teXiao(candy->position());
             candy->removeFromParent();
         }
     }
-    hud_.background->runAction(engine::seq(engine::delay(0.6f), engine::call([this] { insertNum(); }),
+    hud_.background->runAction(engine::seq(engine::delay(board::kRefillDelay), engine::call([this] { insertNum(); }),
                                            engine::call([this] { downSprite(); })));
 }
 
 void Games::insertNum() {
-    model_.refill(OnlyOne::firstOnlyOne()->getdaoju(), gameRandom());
+    fall_ = board::refill(model_, run_, OnlyOne::firstOnlyOne()->getdaoju(), gameRandom());
 }
 
 void Games::insertSprite() {
-    // Survivors take the tag of the cell they fall to; bottom up, so no two
-    // candies ever share a tag.
-    for (int r = board::kSide - 1; r >= 0; --r) {
-        for (int c = board::kSide - 1; c >= 0; --c) {
-            if (model_.marks[r][c] == 1) continue;
-            int k = model_.markedBelow(c, r);
-            if (k == 0) continue;
-            if (engine::Sprite* candy = candyAt(quTag(c, r))) candy->setTag(quTag(c, r + k));
-        }
-    }
-    for (int c = 0; c < board::kSide; ++c) {
-        int k = model_.markedInColumn(c);
-        for (int l = 0; l < k; ++l) {
-            auto candy = engine::Sprite::create(board::candyImage(model_.kinds[l][c], model_.specials[l][c]));
-            candy->setAnchor(0.5f, 0.5f);
-            candy->setPosition(cellCentre(c, l).x, 1000);
-            candy->setScale(kCandyScale);
-            hud_.background->addChild(std::move(candy), kCandyZ, quTag(c, l));
-        }
+    // Survivors take the tag of the cell they fall to (lowest first, so no
+    // two candies ever share a tag); new candies start above the screen.
+    for (const board::Fall::Move& m : fall_.moves)
+        if (engine::Sprite* candy = candyAt(m.from)) candy->setTag(m.to);
+    for (int tag : fall_.arrivals) {
+        const int c = quX(tag), r = quY(tag);
+        auto candy = engine::Sprite::create(board::candyImage(model_.kinds[r][c], model_.specials[r][c]));
+        candy->setAnchor(0.5f, 0.5f);
+        candy->setPosition(cellCentre(c, r).x, kArrivalY);
+        candy->setScale(kCandyScale);
+        hud_.background->addChild(std::move(candy), z::kCandy, tag);
     }
 }
 
 void Games::downSprite() {
     insertSprite();
     playEffect("musics/down.mp3");
-    model_.clearMarks();
     for (int c = board::kSide - 1; c >= 0; --c)
         for (int r = board::kSide - 1; r >= 0; --r)
-            if (engine::Sprite* candy = candyAt(quTag(c, r))) candy->runAction(engine::moveTo(0.2f, cellCentre(c, r)));
-    hud_.background->runAction(engine::seq(engine::delay(0.4f), engine::call([this] { stopMenu(); })));
+            if (engine::Sprite* candy = candyAt(quTag(c, r)))
+                candy->runAction(engine::moveTo(board::kFallSeconds, cellCentre(c, r)));
+    hud_.background->runAction(
+        engine::seq(engine::delay(board::kInputBackDelay), engine::call([this] { stopMenu(); })));
 }
 
 void Games::stopMenu() {
-    run_.busy = 0;
+    run_.landed();
 }
 
 // ---- score, clock, end ------------------------------------------------------
-
-int Games::JiSuan() {
-    return run_.addClear(model_.markedCount());
-}
 
 void Games::timeN(float) {
     board::LevelRun::Tick t = run_.tick();
@@ -345,14 +316,14 @@ void Games::showGoalBanner() {
     banner->setAnchor(0.5f, 0.5f);
     banner->setPosition(240, 400);
     banner->setScale(1.4f);
-    auto* shown = hud_.background->addChild(std::move(banner), 130);
+    auto* shown = hud_.background->addChild(std::move(banner), z::kGoalBanner);
     shown->runAction(engine::seq(engine::delay(2.0f), engine::moveTo(0.7f, {240, 1000}),
                                  engine::callWithNode([this](engine::Node* n) { removeTXX(n); })));
 }
 
 // The bar shows the fraction of the level's full clock that is left.
 void Games::showTimeLeft() {
-    if (auto* bar = dynamic_cast<engine::Sprite*>(hud_.timeBarFrame->getChildByTag(kTimeBarTag))) {
+    if (auto* bar = dynamic_cast<engine::Sprite*>(hud_.timeBarFrame->getChildByTag(tags::kTimeBar))) {
         const engine::Texture& t = engine::texture(kTimeBarImage);
         float full = static_cast<float>(board::levelTicksFor(run_.level));
         float width = t.width * static_cast<float>(run_.ticksLeft > 0 ? run_.ticksLeft : 0) / full;
@@ -368,7 +339,7 @@ void Games::endLevel() {
     int L = level();
     if (!run_.won()) {
         state->setOne(2);
-        showDialogOn(hud_.background, 500, false);
+        showDialogOn(hud_.background, z::kEndDialog, false);
         return;
     }
     state->setOne(1);
@@ -379,7 +350,7 @@ void Games::endLevel() {
     won.setInt(guanAKey(L), run_.stars());
     won.raise(stored::kLevelNow, L + 1);
     won.commit();
-    showDialogOn(hud_.background, 500, false);
+    showDialogOn(hud_.background, z::kEndDialog, false);
 }
 
 // ---- layout -------------------------------------------------------------------
@@ -389,22 +360,22 @@ void Games::ScreenInitialise() {
     bg->setAnchor(0, 0);
     bg->setPosition(0, 0);
     nodeAdaptation(bg.get());
-    hud_.background = addChild(std::move(bg), 0, kBackgroundTag);
+    hud_.background = addChild(std::move(bg), 0, tags::kBackground);
 
     auto panel = engine::Sprite::create("images/games/tiaojian.png");
     panel->setAnchor(0.5f, 0.5f);
     panel->setPosition(240, 745);
-    hud_.goalPanel = hud_.background->addChild(std::move(panel), 0, -999);
+    hud_.goalPanel = hud_.background->addChild(std::move(panel), 0, tags::kGoalPanel);
 
     auto frame = engine::Sprite::create("images/games/wan.png");
     frame->setAnchor(0, 0);
     frame->setPosition(0, 80);
-    hud_.boardFrame = hud_.background->addChild(std::move(frame), 0, -888);
+    hud_.boardFrame = hud_.background->addChild(std::move(frame), 0, tags::kBoardFrame);
 
     auto menu = engine::Menu::create();
     menu->setAnchor(0, 0);
     menu->setPosition(0, 0);
-    hud_.hudMenu = hud_.background->addChild(std::move(menu), 0, -998);
+    hud_.hudMenu = hud_.background->addChild(std::move(menu), 0, tags::kHudMenu);
 
     auto pause = engine::Button::create("images/games/stop1.png", "images/games/stop2.png",
                                         [this](engine::Button* b) { menuStop(b); });
@@ -412,17 +383,17 @@ void Games::ScreenInitialise() {
     pause->setPosition(420, 615);
     // Escape and P press it, and so does the window losing the focus.
     pause->answerBackKeyAndPause();
-    hud_.hudMenu->addChild(std::move(pause), 4, -500);
+    hud_.hudMenu->addChild(std::move(pause), z::kPauseButton, tags::kPauseButton);
 
     auto barFrame = engine::Sprite::create("images/games/jindubj.png");
     barFrame->setAnchor(0.5f, 0.5f);
     barFrame->setPosition(200, 615);
-    hud_.timeBarFrame = hud_.background->addChild(std::move(barFrame), 3);
+    hud_.timeBarFrame = hud_.background->addChild(std::move(barFrame), z::kTimeBarFrame);
 
     auto bar = engine::Sprite::create(kTimeBarImage);
     bar->setAnchor(0, 0);
     bar->setPosition(0, 0);
-    hud_.timeBarFrame->addChild(std::move(bar), 4, kTimeBarTag);
+    hud_.timeBarFrame->addChild(std::move(bar), z::kTimeBar, tags::kTimeBar);
 
     auto levelLabel = numberLabel(level());
     levelLabel->setAnchor(0.5f, 0.5f);
@@ -441,25 +412,16 @@ void Games::ScreenInitialise() {
     scoreLabel->setPosition(378, 750);
     scoreLabel->setScale(0.8f);
     scoreLabel->setMaxWidth((kScoreWellRight - 378) / 0.8f);  // a long score shrinks to stay in its well
-    hud_.background->addChild(std::move(scoreLabel), 0, kScoreLabelTag);
+    hud_.background->addChild(std::move(scoreLabel), 0, tags::kScoreLabel);
 
-    struct ItemSlot {
-        const char* image;
-        engine::Vec2 at;
-        const char* countKey;
-    };
-    const ItemSlot slots[4] = {{"images/games/daoju_1.png", {80, 45}, stored::kTimeItems},
-                               {"images/games/daoju_2.png", {180, 45}, stored::kBombItems},
-                               {"images/games/daoju_3.png", {280, 45}, stored::kSameColourItems},
-                               {"images/games/daoju_4.png", {380, 45}, stored::kCrossItems}};
-    for (int i = 0; i < 4; ++i) {
-        auto button =
-            engine::Button::create(slots[i].image, slots[i].image, [this](engine::Button* b) { DaoJuBtn(b); });
+    for (int i = 0; i < items::kItemCount; ++i) {
+        const items::Item& item = items::kItems[i];
+        auto button = engine::Button::create(item.image, item.image, [this](engine::Button* b) { DaoJuBtn(b); });
         button->setAnchor(0.5f, 0.5f);
-        button->setPosition(slots[i].at);
-        hud_.itemButtons[i] = hud_.hudMenu->addChild(std::move(button), 0, i + 1);
+        button->setPosition(item.at.x, item.at.y);
+        hud_.itemButtons[i] = hud_.hudMenu->addChild(std::move(button), 0, tags::itemButton(i));
         engine::Size size = hud_.itemButtons[i]->contentSize();
-        auto count = numberLabel(storedCount(slots[i].countKey));
+        auto count = numberLabel(storedCount(item.key));
         count->setAnchor(0, 0.5f);
         count->setPosition(0.85f * size.width, 0.18f * size.height);
         count->setScale(0.7f);
@@ -471,7 +433,7 @@ void Games::ScreenInitialise() {
                                        [this](engine::Button* b) { DaoJuBtn(b); });
     pack->setAnchor(0.5f, 0.5f);
     pack->setPosition(140, 680);
-    hud_.hudMenu->addChild(std::move(pack), 0, 5);
+    hud_.hudMenu->addChild(std::move(pack), 0, tags::itemButton(items::kItemCount));
 
     auto crystals = numberLabel(storedCount(stored::kCrystals));
     crystals->setAnchor(0.5f, 0.5f);
@@ -496,7 +458,7 @@ void Games::ScreenInitialise() {
         picture->setAnchor(0.5f, 0.5f);
         picture->setPosition(240, 350);
         picture->setScale(0);
-        auto* shown = hud_.background->addChild(std::move(picture), 10000);
+        auto* shown = hud_.background->addChild(std::move(picture), z::kStartPicture);
         auto grow = engine::spawn(engine::moveTo(0.5f, {240, 450}), engine::scaleTo(0.5f, 1.5f));
         auto gone = engine::callWithNode([this](engine::Node* n) { removeTXX(n); });
         auto live = engine::call([this, last] {
@@ -542,9 +504,8 @@ void Games::dumpBoard(engine::Json& out) const {
     out.key("paused").value(run_.paused);
     out.key("busy").value(run_.busy);
     out.key("goalShown").value(run_.goalShown);
-    out.key("bombArmed").value(run_.isArmed(board::ArmedItem::Bomb));
-    out.key("sameColourArmed").value(run_.isArmed(board::ArmedItem::SameColour));
-    out.key("crossArmed").value(run_.isArmed(board::ArmedItem::Cross));
+    for (int i = 0; i < items::kItemCount; ++i)
+        if (const char* field = items::kItems[i].armedField) out.key(field).value(run_.isArmed(i));
     out.key("timerScheduled").value(isScheduled("timeN"));
     out.endObject();
 }

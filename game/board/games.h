@@ -1,13 +1,16 @@
 // The game screen: one level of the board, its clock, its HUD and its
 // overlays. The rules live in the rules library (game/rules): BoardModel
-// for the candies and the link, LevelRun for the score, the clock and the
-// gates. Games turns their answers into sprites, actions and sounds; its
-// method names are the game's own vocabulary (docs/glossary.md). Its parts:
+// for the candies and the link, LevelRun for the score, the clock, the gates
+// and the life of a clear, clearing.h for what every clear takes (a link
+// with its specials, a rainbow, an item), items.h for the items and packs.
+// Games turns their answers into sprites, actions and sounds; its method
+// names are the game's own vocabulary (docs/glossary.md). Its parts:
 // games.cpp (set-up, touch, clearing, clock, end, layout, dump),
-// games_items.cpp (the item bar), games_effects.cpp (specials and effects),
+// games_items.cpp (the item bar), games_effects.cpp (beams and bursts),
 // games_pause.cpp (the pause panel).
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "engine/button.h"
@@ -16,14 +19,17 @@
 #include "engine/node.h"
 #include "engine/sprite.h"
 #include "game/rules/board_model.h"
+#include "game/rules/clearing.h"
+#include "game/rules/items.h"
 #include "game/rules/level_run.h"
+#include "game/ui/board_host.h"
 
 class BigDaLiBao;
 class DaoJuYinDao;
 class ShopLimitPrivilege;
 struct GamesTestAccess;
 
-class Games : public engine::Layer {
+class Games : public engine::Layer, public BoardHost {
 public:
     static std::unique_ptr<Games> create();
     static std::unique_ptr<engine::Scene> scene();
@@ -46,8 +52,9 @@ public:
         engine::Menu* hudMenu = nullptr;         // pause, item and pack buttons
         engine::Menu* pauseMenu = nullptr;       // the open pause panel's buttons, or null
         engine::NumberLabel* crystalLabel = nullptr;
-        engine::Button* itemButtons[4] = {};  // time, bomb, same colour, cross
-        engine::NumberLabel* itemCountLabels[4] = {};
+        // The item bar's buttons and their counts, in the order of items::kItems.
+        std::array<engine::Button*, items::kItemCount> itemButtons{};
+        std::array<engine::NumberLabel*, items::kItemCount> itemCountLabels{};
         engine::TextLabel* hintLabel = nullptr;  // "tap a candy" hint of an armed item
     };
 
@@ -68,15 +75,15 @@ public:
     // benchmarks and tests that need a known board).
     void layCandy(int c, int r, int kind, int special);
 
-    // ---- called by the shop overlays over the board ----
+    // ---- what the overlays over the board ask of it (BoardHost) ----
     // SetShuiJingShuMu: show the stored crystals; SetDaoJuShuMu: show the
     // stored item counts; OpenUpdateFun: start (or restart) the clock.
-    void SetShuiJingShuMu();
-    void SetDaoJuShuMu();
-    void OpenUpdateFun();
+    void SetShuiJingShuMu() override;
+    void SetDaoJuShuMu() override;
+    void OpenUpdateFun() override;
     // A short notice over the board (what a pack gave), gone by itself
     // after kNoticeSeconds; a newer one replaces it.
-    void showNotice(const std::string& text);
+    void showNotice(const std::string& text) override;
     static constexpr float kNoticeSeconds = 2.4f;
     engine::TextLabel* notice() const { return notice_.attached() ? notice_.get() : nullptr; }
 
@@ -93,20 +100,21 @@ private:
     int Random(int n);
     bool quChance(float p);
     // Initialise: a fresh run and board for the level; inSprite: a sprite
-    // for every cell; gameb: the ready-go is over, the level goes live.
+    // for every cell; gameb: the ready-go is over, the level goes live
+    // (LevelRun::start).
     void Initialise();
     void inSprite();
     void gameb();
 
-    // ---- linking and clearing ----
+    // ---- linking and clearing (the rules decide, see clearing.h) ----
     // goCome: the finger arrived on cell (x, y); the link follows it.
     void goCome(int x, int y);
-    // quOne: 1 when the marked cells make a clear (two or more); the
-    // specials on the link mark their lines as it answers.
+    // quOne: 1 when the marked cells make a clear (two or more).
     int quOne();
-    // removeSprite: clear the marked cells (score, sound, bursts), then
-    // insertNum (refill the model) and downSprite (drop the candies).
-    void removeSprite();
+    // removeSprite: show a clear the rules made (beams, score, sound,
+    // bursts), then insertNum (the rules refill the board) and downSprite
+    // (drop the candies).
+    void removeSprite(const board::Clear& clear);
     void insertNum();
     void downSprite();
     // insertSprite: survivors take their new tags, new candies are made above
@@ -115,8 +123,6 @@ private:
     void stopMenu();
 
     // ---- score, clock, end ----
-    // JiSuan: count the points of the marked cells into the score.
-    int JiSuan();
     // timeN: one clock tick (every 0.05 s): the goal banner, the time bar, the end.
     void timeN(float dt);
 
@@ -129,8 +135,9 @@ private:
     void removeTXX(engine::Node* node);
 
     // ---- specials and effects ----
-    // djHeng: a row special clears its row; djZong: its column; djZH: both
-    // (the cross); djTong: the rainbow clears every candy of the kind at (c, r).
+    // djHeng: a row special at (c, r) fired, its beam runs across the row;
+    // djZong: a column special, down the column; djZH: the cross, both.
+    // djTong: the rainbow clears every candy of the kind at (c, r).
     void djHeng(int c, int r);
     void djZong(int c, int r);
     void djZH(int c, int r);
@@ -138,13 +145,17 @@ private:
     // teXiao: the burst and the gain pop-up of one removed candy at p.
     void teXiao(engine::Vec2 p);
 
-    // ---- items ----
-    // DaoJuBtn: a press on the item bar (tags 1 to 4) or the pack button (5).
+    // ---- items (the table in items.h says what each one does) ----
+    // DaoJuBtn: a press on the item bar (tags 1 to kItemCount, one per
+    // item) or the pack button (the tag after them).
     void DaoJuBtn(engine::Button* sender);
-    // Spend the armed bomb, same-colour or cross item on the touched candy.
-    void DeductZhaDan();
-    void DeductTongSe();
-    void DeductShiZi();
+    // Spend the armed item on the touched candy and clear what it clears:
+    // DeductZhaDan the bomb, DeductTongSe the same-colour item, DeductShiZi
+    // the cross item; deductItem does it for any armed item of the table.
+    void DeductZhaDan(int tag) { deductItem(items::itemIndex("ZhaDan"), tag); }
+    void DeductTongSe(int tag) { deductItem(items::itemIndex("TongSe"), tag); }
+    void DeductShiZi(int tag) { deductItem(items::itemIndex("ShiZi"), tag); }
+    void deductItem(int item, int tag);
     // OpenLimitedPack: the limited-pack offer over the board; the clock stops.
     void OpenLimitedPack();
 
@@ -168,13 +179,16 @@ private:
     void showGoalBanner();
     void showTimeLeft();
     void addBeam(int c, int r, bool horizontal);
-    // The bomb, same-colour and cross items (slots 1 to 3 of the bar) share
-    // their arming and their spending: count first, then crystals.
-    void armItem(int slot, board::ArmedItem item, const char* hint);
-    void deductItem(int slot);
+    // The time item (and any item used at once): spent, then used.
+    void useNow(int item);
+    // An armed item's button: armed (or disarmed) while its stock or the
+    // crystals cover it, else the limited pack opens.
+    void armItem(int item);
 
     board::BoardModel model_;
     board::LevelRun run_;
+    // Where the candies of the clear under way fall (from insertNum to downSprite).
+    board::Fall fall_;
     Hud hud_;
     engine::Handle<BigDaLiBao> bigPackOverlay_;
     engine::Handle<DaoJuYinDao> tutorialOverlay_;

@@ -1,6 +1,8 @@
-// The item bar under the board: the time item acts at once; the bomb, the
-// same-colour and the cross items are armed by their button and spent on the
-// next candy touched, from their stored count first, then from crystals.
+// The item bar under the board, driven by the table of items (items.h): an
+// item used at once (the time item) acts on its button; the others are
+// armed by their button and spent on the next candy touched, from their
+// stored count first, then from crystals. What each one clears is the
+// rules' (clearing.h).
 #include <string>
 
 #include "engine/actions.h"
@@ -8,67 +10,54 @@
 #include "game/app/texts.h"
 #include "game/board/games.h"
 #include "game/screens/shop.h"
-#include "game/state/only_one.h"
 #include "game/state/stored_keys.h"
-
-namespace {
-
-// The bar's slots, in the order of the buttons' tags 1 to 4.
-enum Slot { kTime = 0, kBomb = 1, kSameColour = 2, kCross = 3 };
-constexpr int kCosts[4] = {40, 20, 60, 60};
-const char* const kBombHint = "点击需要炸毁的糖果!!!";
-const char* const kSameColourHint = "点击糖果 消除全部相同类型糖果!!!";
-const char* const kCrossHint = "点击糖果 十字消除糖果!!!";
-
-}  // namespace
+#include "game/ui/tags.h"
 
 void Games::DaoJuBtn(engine::Button* sender) {
     if (!sender) return;
-    switch (sender->tag()) {
-        case 1: {
-            hud_.hintLabel->setVisible(false);
-            run_.disarm();
-            engine::SettingsChange use(engine::settings());
-            if (countIn(use, stored::kItemCounts[kTime]) >= 1) {
-                addCount(use, stored::kItemCounts[kTime], -1);
-            } else if (countIn(use, stored::kCrystals) >= kCosts[kTime]) {
-                addCount(use, stored::kCrystals, -kCosts[kTime]);
-            } else if (!use.failed()) {
-                OpenLimitedPack();
-                break;
-            }
-            // Nothing is spent, and no time given, on a count that could not be read.
-            if (!use.commit()) break;
-            run_.addTime();
-            SetDaoJuShuMu();
-            SetShuiJingShuMu();
-            break;
-        }
-        case 2:
-            armItem(kBomb, board::ArmedItem::Bomb, kBombHint);
-            break;
-        case 3:
-            armItem(kSameColour, board::ArmedItem::SameColour, kSameColourHint);
-            break;
-        case 4:
-            armItem(kCross, board::ArmedItem::Cross, kCrossHint);
-            break;
-        case 5:
-            OpenLimitedPack();
-            break;
-        default:
-            break;
+    const int tag = sender->tag();
+    if (tag == tags::itemButton(items::kItemCount)) {
+        OpenLimitedPack();
+        return;
+    }
+    const int item = tag - tags::itemButton(0);
+    if (item < 0 || item >= items::kItemCount) return;
+    if (items::armedUse(items::kItems[item])) {
+        armItem(item);
+    } else {
+        useNow(item);
     }
 }
 
-void Games::armItem(int slot, board::ArmedItem item, const char* hint) {
+void Games::useNow(int item) {
+    const items::Item& it = items::kItems[item];
+    hud_.hintLabel->setVisible(false);
+    run_.disarm();
+    engine::SettingsChange use(engine::settings());
+    if (countIn(use, it.key) >= 1) {
+        addCount(use, it.key, -1);
+    } else if (countIn(use, stored::kCrystals) >= it.price) {
+        addCount(use, stored::kCrystals, -it.price);
+    } else if (!use.failed()) {
+        OpenLimitedPack();
+        return;
+    }
+    // Nothing is spent, and nothing used, on a count that could not be read.
+    if (!use.commit()) return;
+    removeSprite(board::useItem(model_, run_, item, board::kNoCell));
+    SetDaoJuShuMu();
+    SetShuiJingShuMu();
+}
+
+void Games::armItem(int item) {
+    const items::Item& it = items::kItems[item];
     engine::SettingsChange look(engine::settings());
     int crystals = countIn(look, stored::kCrystals);
-    int count = countIn(look, stored::kItemCounts[slot]);
+    int count = countIn(look, it.key);
     if (look.failed()) return;  // neither armed nor offered a pack on a count that could not be read
-    if (count > 0 || crystals >= kCosts[slot]) {
+    if (count > 0 || crystals >= it.price) {
         if (run_.toggleArmed(item)) {
-            hud_.hintLabel->setText(say(hint));
+            hud_.hintLabel->setText(say(it.hint));
             hud_.hintLabel->setVisible(true);
         } else {
             hud_.hintLabel->setVisible(false);
@@ -80,41 +69,30 @@ void Games::armItem(int slot, board::ArmedItem item, const char* hint) {
     hud_.hintLabel->setVisible(false);
 }
 
-void Games::deductItem(int slot) {
+void Games::deductItem(int item, int tag) {
+    const items::Item& it = items::kItems[item];
     engine::SettingsChange pay(engine::settings());
-    int count = countIn(pay, stored::kItemCounts[slot]);
+    int count = countIn(pay, it.key);
     int crystals = countIn(pay, stored::kCrystals);
     if (!pay.failed() && count > 0) {
-        addCount(pay, stored::kItemCounts[slot], -1);
-    } else if (!pay.failed() && crystals >= kCosts[slot]) {
-        addCount(pay, stored::kCrystals, -kCosts[slot]);
+        addCount(pay, it.key, -1);
+    } else if (!pay.failed() && crystals >= it.price) {
+        addCount(pay, stored::kCrystals, -it.price);
     }
+    run_.disarm();
+    hud_.hintLabel->setVisible(false);
     if (pay.ops().empty() || !pay.commit()) {
         // The item is no longer paid for: spend nothing and leave the board
         // as it was before the touch.
-        run_.disarm();
-        hud_.hintLabel->setVisible(false);
         model_.clearMarks();
         model_.clearPath();
         return;
     }
     SetDaoJuShuMu();
     SetShuiJingShuMu();
-    run_.disarm();
-    hud_.hintLabel->setVisible(false);
-    removeSprite();
+    removeSprite(board::useItem(model_, run_, item, tag));
     // The touch that used the item starts no link.
     model_.clearPath();
-}
-
-void Games::DeductZhaDan() {
-    deductItem(kBomb);
-}
-void Games::DeductTongSe() {
-    deductItem(kSameColour);
-}
-void Games::DeductShiZi() {
-    deductItem(kCross);
 }
 
 void Games::SetShuiJingShuMu() {
@@ -137,13 +115,13 @@ void Games::showNotice(const std::string& text) {
     plate->runAction(engine::seq(engine::delay(shown), engine::fadeOut(0.4f),
                                  engine::callWithNode([](engine::Node* n) { n->removeFromParent(); })));
     notice_ = plate->addChild(std::move(label));
-    hud_.background->addChild(std::move(plate), 210);
+    hud_.background->addChild(std::move(plate), z::kNotice);
 }
 
 void Games::SetDaoJuShuMu() {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < items::kItemCount; ++i)
         if (hud_.itemCountLabels[i])
-            hud_.itemCountLabels[i]->setText(std::to_string(storedCount(stored::kItemCounts[i])));
+            hud_.itemCountLabels[i]->setText(std::to_string(storedCount(items::kItems[i].key)));
 }
 
 void Games::OpenUpdateFun() {
@@ -153,6 +131,6 @@ void Games::OpenUpdateFun() {
 
 void Games::OpenLimitedPack() {
     if (limitedPackOverlay_.attached()) limitedPackOverlay_->removeFromParent();
-    limitedPackOverlay_ = addChild(ShopLimitPrivilege::create(), 120);
+    limitedPackOverlay_ = addChild(ShopLimitPrivilege::create(this), z::kOverlay);
     unschedule("timeN");
 }

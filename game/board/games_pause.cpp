@@ -3,34 +3,29 @@
 // thrown away on continue.
 #include "engine/actions.h"
 #include "engine/services.h"
-#include "game/app/button_feedback.h"
 #include "game/board/games.h"
 #include "game/dialogs/tan_kuang.h"
 #include "game/state/stored_keys.h"
+#include "game/ui/button_feedback.h"
+#include "game/ui/tags.h"
 
 namespace {
 constexpr const char* kClick = "musics/menu.mp3";
-constexpr int kCurtainTag = -799;
-constexpr int kCurtainZ = 100;
-constexpr int kEffectsOnTag = -100;
-constexpr int kEffectsOffTag = 100;
-constexpr int kLoopOnTag = -200;
-constexpr int kLoopOffTag = 200;
 }  // namespace
 
 void Games::menuStop(engine::Button* sender) {
     // One panel at a time: the pause button is disabled while it is open,
     // but nothing else may stack a second curtain either.
-    if (run_.paused == 1 || hud_.background->getChildByTag(kCurtainTag)) return;
+    if (run_.paused == 1 || hud_.background->getChildByTag(tags::kPauseCurtain)) return;
     playEffect(kClick);
-    run_.paused = 1;
+    run_.pause();
     hud_.hudMenu->setEnabled(false);
     if (sender) sender->runAction(pressPulse(0.2f));
 
     auto curtainSprite = engine::Sprite::create("images/tankuang/mu.png");
     curtainSprite->setAnchor(0, 0);
     curtainSprite->setPosition(0, 0);
-    auto* curtain = hud_.background->addChild(std::move(curtainSprite), kCurtainZ, kCurtainTag);
+    auto* curtain = hud_.background->addChild(std::move(curtainSprite), z::kPauseCurtain, tags::kPauseCurtain);
 
     auto panelSprite = engine::Sprite::create("images/tankuang/stop.png");
     panelSprite->setAnchor(0.5f, 0.5f);
@@ -57,9 +52,9 @@ void Games::menuStop(engine::Button* sender) {
               engine::Node::kNoTag);
 
     auto onSwitch = [this](engine::Button* b) { muli(b); };
-    addSwitchPair(hud_.pauseMenu, kEffectsOnTag, "images/tankuang/music.png", "images/tankuang/musicclose.png",
+    addSwitchPair(hud_.pauseMenu, tags::kEffectsOn, "images/tankuang/music.png", "images/tankuang/musicclose.png",
                   {180, 280}, soundSwitchOn(SoundSwitch::Effects), onSwitch);
-    addSwitchPair(hud_.pauseMenu, kLoopOnTag, "images/tankuang/button.png", "images/tankuang/buttonclose.png",
+    addSwitchPair(hud_.pauseMenu, tags::kLoopOn, "images/tankuang/button.png", "images/tankuang/buttonclose.png",
                   {300, 280}, soundSwitchOn(SoundSwitch::Loop), onSwitch);
 
     panel->runAction(engine::moveTo(0.125f, {240, 400}));
@@ -67,9 +62,9 @@ void Games::menuStop(engine::Button* sender) {
 
 void Games::nextGameN(engine::Button*) {
     playEffect(kClick);
-    hud_.background->removeChildByTag(kCurtainTag);
+    hud_.background->removeChildByTag(tags::kPauseCurtain);
     hud_.pauseMenu = nullptr;
-    run_.paused = 0;
+    run_.resume();
     hud_.hudMenu->setEnabled(true);
 }
 
@@ -80,13 +75,13 @@ void Games::muli(engine::Button* sender) {
     const int tag = sender->tag();
     auto* partner = dynamic_cast<engine::Button*>(hud_.pauseMenu->getChildByTag(-tag));
     switch (tag) {
-        case kEffectsOnTag:
-        case kEffectsOffTag:
-            setSoundSwitch(SoundSwitch::Effects, tag == kEffectsOffTag);
+        case tags::kEffectsOn:
+        case tags::kEffectsOff:
+            setSoundSwitch(SoundSwitch::Effects, tag == tags::kEffectsOff);
             break;
-        case kLoopOnTag:
-        case kLoopOffTag:
-            setSoundSwitch(SoundSwitch::Loop, tag == kLoopOffTag);
+        case tags::kLoopOn:
+        case tags::kLoopOff:
+            setSoundSwitch(SoundSwitch::Loop, tag == tags::kLoopOff);
             break;
         default:
             return;

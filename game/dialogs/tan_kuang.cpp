@@ -7,16 +7,16 @@
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/services.h"
-#include "game/app/button_feedback.h"
-#include "game/app/no_touch_layer.h"
-#include "game/app/number_label.h"
-#include "game/app/screen_fitting.h"
 #include "game/board/games.h"
 #include "game/rules/random48.h"
 #include "game/rules/special_mask.h"
 #include "game/screens/level.h"
 #include "game/state/only_one.h"
 #include "game/state/stored_keys.h"
+#include "game/ui/button_feedback.h"
+#include "game/ui/no_touch_layer.h"
+#include "game/ui/number_label.h"
+#include "game/ui/screen_fitting.h"
 
 namespace {
 constexpr const char* kCoverImage = "images/tankuang/mu.png";

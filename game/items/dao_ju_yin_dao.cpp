@@ -2,13 +2,16 @@
 
 #include "engine/director.h"
 #include "engine/services.h"
-#include "game/app/no_touch_layer.h"
-#include "game/app/screen_fitting.h"
-#include "game/board/games.h"
+#include "game/rules/items.h"
 #include "game/state/stored_keys.h"
+#include "game/ui/no_touch_layer.h"
+#include "game/ui/screen_fitting.h"
+#include "game/ui/tags.h"
 
-std::unique_ptr<DaoJuYinDao> DaoJuYinDao::create() {
-    return engine::makeNode<DaoJuYinDao>();
+std::unique_ptr<DaoJuYinDao> DaoJuYinDao::create(BoardHost* board) {
+    auto overlay = engine::makeNode<DaoJuYinDao>();
+    if (overlay) overlay->board_ = board;
+    return overlay;
 }
 
 bool DaoJuYinDao::init() {
@@ -19,11 +22,11 @@ bool DaoJuYinDao::init() {
     auto menu = engine::Menu::create();
     menu->setAnchor(0, 0);
     menu->setPosition(0, 0);
-    auto* pages = addChild(std::move(menu), 2);
+    auto* pages = addChild(std::move(menu), z::kOverlayMenu);
 
-    const char* const images[3] = {"images/XinShou.png", "images/games/DaoJuTiShi_1.png",
-                                   "images/games/DaoJuTiShi_2.png"};
-    for (int i = 0; i < 3; ++i) {
+    std::vector<std::string> images = {"images/XinShou.png"};
+    for (int p = 1; p <= items::kTutorialItemPages; ++p) images.push_back(items::tutorialPageImage(p));
+    for (size_t i = 0; i < images.size(); ++i) {
         auto page =
             engine::Button::create(images[i], images[i], [this](engine::Button* b) { ActivityReleaseShopLayer(b); });
         page->setPosition(window.width / 2, window.height / 2);
@@ -31,7 +34,7 @@ bool DaoJuYinDao::init() {
         page->setVisible(i == 0);
         // The back key turns the page shown, as a tap on it does (the last one closes).
         page->answerBackKey();
-        tutorialPages[i] = pages->addChild(std::move(page), 2, i + 1);
+        tutorialPages.push_back(pages->addChild(std::move(page), z::kOverlayMenu, static_cast<int>(i) + 1));
     }
     return true;
 }
@@ -43,7 +46,8 @@ namespace {
 void giveTutorialGift() {
     engine::SettingsChange gift(engine::settings());
     gift.setInt(stored::kItemTutorialDone, 1);
-    for (const char* key : stored::kItemCounts) addCount(gift, key, 1);
+    const items::Pack pack = items::tutorialGift();
+    for (int i = 0; i < items::kItemCount; ++i) addCount(gift, items::kItems[i].key, pack.items[i]);
     gift.commit();
 }
 
@@ -51,25 +55,17 @@ void giveTutorialGift() {
 
 void DaoJuYinDao::ActivityReleaseShopLayer(engine::Button* sender) {
     if (!sender) return;
-    auto* board = dynamic_cast<Games*>(parent());
-    switch (sender->tag()) {
-        case 1:
-            tutorialPages[1]->setVisible(true);
-            tutorialPages[0]->setVisible(false);
-            tutorialPages[2]->setVisible(false);
-            break;
-        case 2:
-            giveTutorialGift();
-            tutorialPages[2]->setVisible(true);
-            tutorialPages[1]->setVisible(false);
-            if (board) board->SetDaoJuShuMu();
-            break;
-        case 3:
-            if (board) board->OpenUpdateFun();
-            removeAllChildren();
-            removeFromParent();
-            break;
-        default:
-            break;
+    const int pages = static_cast<int>(tutorialPages.size());
+    const int page = sender->tag();
+    if (page < 1 || page > pages) return;
+    if (page == pages) {
+        if (board_) board_->OpenUpdateFun();
+        removeAllChildren();
+        removeFromParent();
+        return;
     }
+    // The last page says the gift is in the bar: it is given on the way there.
+    if (page == pages - 1) giveTutorialGift();
+    for (int i = 0; i < pages; ++i) tutorialPages[static_cast<size_t>(i)]->setVisible(i == page);
+    if (page == pages - 1 && board_) board_->SetDaoJuShuMu();
 }

@@ -7,14 +7,30 @@ namespace board {
 LevelRun::LevelRun(int levelNumber)
     : level(levelNumber), goalScore(goalScoreFor(levelNumber)), ticksLeft(levelTicksFor(levelNumber)) {}
 
-int LevelRun::addClear(int marked) {
+int LevelRun::JiSuan(int marked) {
     lastGain = gainFor(marked, level);
     score += lastGain;
     return lastGain;
 }
 
-void LevelRun::addTime() {
+void LevelRun::beginClear() {
+    busy = 1;
+    phase_ = ClearPhase::Removing;
+}
+
+void LevelRun::refilled() {
+    phase_ = ClearPhase::Falling;
+}
+
+void LevelRun::landed() {
+    busy = 0;
+    phase_ = ClearPhase::None;
+}
+
+int LevelRun::addTime() {
+    const int before = ticksLeft;
     ticksLeft = ticksWithTimeItem(ticksLeft, level);
+    return ticksLeft - before;
 }
 
 LevelRun::Tick LevelRun::tick() {
@@ -40,8 +56,8 @@ int LevelRun::stars() const {
     return starsFor(score, goalScore);
 }
 
-bool LevelRun::toggleArmed(ArmedItem item) {
-    armed = armed == item ? ArmedItem::None : item;
+bool LevelRun::toggleArmed(int item) {
+    armed = armed == item ? items::kNoItem : item;
     return armed == item;
 }
 

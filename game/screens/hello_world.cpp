@@ -3,11 +3,11 @@
 #include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/services.h"
-#include "game/app/button_feedback.h"
-#include "game/app/screen_fitting.h"
 #include "game/screens/level.h"
 #include "game/screens/xinshou_yindao.h"
 #include "game/state/stored_keys.h"
+#include "game/ui/button_feedback.h"
+#include "game/ui/screen_fitting.h"
 
 namespace {
 constexpr const char* kClick = "musics/menu.mp3";

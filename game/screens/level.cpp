@@ -7,8 +7,6 @@
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/services.h"
-#include "game/app/number_label.h"
-#include "game/app/screen_fitting.h"
 #include "game/app/texts.h"
 #include "game/dialogs/tan_kuang.h"
 #include "game/rules/random48.h"
@@ -17,6 +15,8 @@
 #include "game/screens/shop.h"
 #include "game/state/only_one.h"
 #include "game/state/stored_keys.h"
+#include "game/ui/number_label.h"
+#include "game/ui/screen_fitting.h"
 
 namespace {
 constexpr int kFirstColumnX = 70;

@@ -6,35 +6,25 @@
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/services.h"
-#include "game/app/no_touch_layer.h"
-#include "game/app/screen_fitting.h"
 #include "game/app/texts.h"
-#include "game/board/games.h"
+#include "game/rules/items.h"
 #include "game/state/stored_keys.h"
+#include "game/ui/no_touch_layer.h"
+#include "game/ui/screen_fitting.h"
+#include "game/ui/tags.h"
 
 namespace {
 
-struct Pack {
-    int crystals, time, bomb, sameColour, cross;
-};
-// Shop packs 1 to 5, the limited pack and the big gift pack.
-constexpr Pack kShopPacks[5] = {
-    {200, 5, 10, 5, 3}, {20, 0, 0, 0, 0}, {45, 0, 0, 0, 0}, {100, 0, 0, 0, 0}, {150, 0, 0, 0, 0}};
-constexpr Pack kLimitedPack = {100, 2, 2, 2, 2};
-constexpr Pack kBigGiftPack = {200, 5, 10, 5, 3};
-
 // A pack's contents join the action that grants it: crystals first, then
 // the items in the order of the item bar.
-void grant(engine::SettingsChange& action, const Pack& p) {
+void grant(engine::SettingsChange& action, const items::Pack& p) {
     addCount(action, stored::kCrystals, p.crystals);
-    if (p.time) addCount(action, stored::kTimeItems, p.time);
-    if (p.bomb) addCount(action, stored::kBombItems, p.bomb);
-    if (p.sameColour) addCount(action, stored::kSameColourItems, p.sameColour);
-    if (p.cross) addCount(action, stored::kCrossItems, p.cross);
+    for (int i = 0; i < items::kItemCount; ++i)
+        if (p.items[i]) addCount(action, items::kItems[i].key, p.items[i]);
 }
 
 // A pack granted on its own, as one change of the stored settings.
-void grant(const Pack& p) {
+void grant(const items::Pack& p) {
     engine::SettingsChange action(engine::settings());
     grant(action, p);
     action.commit();
@@ -57,38 +47,34 @@ void addDimmer(engine::Node* overlay, bool fading = false) {
 }
 
 // What a pack gave, as the notice over the board says it.
-std::string noticeOf(const Pack& p) {
-    std::string text = say("获得礼包!");
+std::string noticeOf(const items::Pack& p) {
+    std::string text = say("获得礼包！");
     text += "\n";
-    text += say("水晶");
+    text += say(items::kCrystalsName);
     text += " +" + std::to_string(p.crystals);
-    std::string items;
-    auto item = [&](const char* name, int n) {
-        if (n <= 0) return;
-        if (!items.empty()) items += "  ";
-        items += say(name);
-        items += " +" + std::to_string(n);
-    };
-    item("时间", p.time);
-    item("炸弹", p.bomb);
-    item("同色", p.sameColour);
-    item("十字", p.cross);
-    if (!items.empty()) text += "\n" + items;
+    std::string gifts;
+    for (int i = 0; i < items::kItemCount; ++i) {
+        if (p.items[i] <= 0) continue;
+        if (!gifts.empty()) gifts += "  ";
+        gifts += say(items::kItems[i].name);
+        gifts += " +" + std::to_string(p.items[i]);
+    }
+    if (!gifts.empty()) text += "\n" + gifts;
     return text;
 }
 
-// The game screen under a pack overlay refreshes its counters, says what
-// the pack gave and restarts its clock; an overlay elsewhere has nobody to tell.
-void refreshBoard(engine::Node* overlay, const Pack& pack) {
-    if (auto* board = dynamic_cast<Games*>(overlay->parent())) {
-        board->SetShuiJingShuMu();
-        board->SetDaoJuShuMu();
-        board->showNotice(noticeOf(pack));
-    }
+// The game screen under a pack overlay refreshes its counters and says what
+// the pack gave; an overlay elsewhere has nobody to tell.
+void refreshBoard(BoardHost* board, const items::Pack& pack) {
+    if (!board) return;
+    board->SetShuiJingShuMu();
+    board->SetDaoJuShuMu();
+    board->showNotice(noticeOf(pack));
 }
 
-void closeOverlay(engine::Node* overlay) {
-    if (auto* board = dynamic_cast<Games*>(overlay->parent())) board->OpenUpdateFun();
+// The overlay goes, and the board beneath restarts its clock.
+void closeOverlay(engine::Node* overlay, BoardHost* board) {
+    if (board) board->OpenUpdateFun();
     overlay->removeAllChildren();
     overlay->removeFromParent();
 }
@@ -118,17 +104,18 @@ bool Shop::init() {
     auto menu = engine::Menu::create();
     menu->setAnchor(0, 0);
     menu->setPosition(0, 0);
-    auto* buttons = shopBoard->addChild(std::move(menu), 2);
+    auto* buttons = shopBoard->addChild(std::move(menu), z::kOverlayMenu);
 
     auto pressed = [this](engine::Button* b) { MenuCallBackBtn(b); };
     auto close = engine::Button::create("images/tankuang/btn_close_1.png", "images/tankuang/btn_close_2.png", pressed);
     close->setAnchor(0.5f, 0.5f);
     close->setPosition(0.9f * size.width, 0.92f * size.height);
     close->answerBackKey();
-    buttons->addChild(std::move(close), 1, 6);
+    buttons->addChild(std::move(close), 1, tags::kShopClose);
 
-    const float rows[5] = {0.59f, 0.59f - 0.14f, 0.59f - 0.127f * 2, 0.59f - 0.125f * 3, 0.59f - 0.125f * 4};
-    for (int i = 0; i < 5; ++i) {
+    const float rows[items::kShopPackCount] = {0.59f, 0.59f - 0.14f, 0.59f - 0.127f * 2, 0.59f - 0.125f * 3,
+                                               0.59f - 0.125f * 4};
+    for (int i = 0; i < items::kShopPackCount; ++i) {
         auto buy = engine::Button::create("images/Shop/buy_btn_1.png", "images/Shop/buy_btn_2.png", pressed);
         buy->setAnchor(0.5f, 0.5f);
         buy->setPosition(0.76f * size.width, rows[i] * size.height);
@@ -140,16 +127,16 @@ bool Shop::init() {
 void Shop::MenuCallBackBtn(engine::Button* button) {
     if (!button) return;
     int tag = button->tag();
-    if (tag >= 1 && tag <= 5) {
+    if (tag >= 1 && tag <= items::kShopPackCount) {
         packId = tag;
         GrantPack();
-    } else if (tag == 6) {
+    } else if (tag == tags::kShopClose) {
         ReleaseShopLayer();
     }
 }
 
 void Shop::GrantPack() {
-    if (packId >= 1 && packId <= 5) grant(kShopPacks[packId - 1]);
+    if (packId >= 1 && packId <= items::kShopPackCount) grant(items::kShopPacks[packId - 1]);
     ReleaseShopLayer();
 }
 
@@ -160,8 +147,10 @@ void Shop::ReleaseShopLayer() {
 
 // ---- the limited pack of the item bar ----------------------------------------
 
-std::unique_ptr<ShopLimitPrivilege> ShopLimitPrivilege::create() {
-    return engine::makeNode<ShopLimitPrivilege>();
+std::unique_ptr<ShopLimitPrivilege> ShopLimitPrivilege::create(BoardHost* board) {
+    auto overlay = engine::makeNode<ShopLimitPrivilege>();
+    if (overlay) overlay->board_ = board;
+    return overlay;
 }
 
 bool ShopLimitPrivilege::init() {
@@ -180,19 +169,21 @@ void ShopLimitPrivilege::update(float) {
 }
 
 void ShopLimitPrivilege::GrantPack() {
-    grant(kLimitedPack);
-    refreshBoard(this, kLimitedPack);
+    grant(items::kLimitedPack);
+    refreshBoard(board_, items::kLimitedPack);
     ActivityReleaseShopLayer();
 }
 
 void ShopLimitPrivilege::ActivityReleaseShopLayer() {
-    closeOverlay(this);
+    closeOverlay(this, board_);
 }
 
 // ---- the big gift pack, once from level 2 on ---------------------------------------
 
-std::unique_ptr<BigDaLiBao> BigDaLiBao::create() {
-    return engine::makeNode<BigDaLiBao>();
+std::unique_ptr<BigDaLiBao> BigDaLiBao::create(BoardHost* board) {
+    auto overlay = engine::makeNode<BigDaLiBao>();
+    if (overlay) overlay->board_ = board;
+    return overlay;
 }
 
 bool BigDaLiBao::init() {
@@ -212,12 +203,12 @@ void BigDaLiBao::GrantPack() {
     // either both or neither.
     engine::SettingsChange action(engine::settings());
     action.setInt(stored::kBigPackGiven, 1);
-    grant(action, kBigGiftPack);
+    grant(action, items::kBigGiftPack);
     action.commit();
-    refreshBoard(this, kBigGiftPack);
+    refreshBoard(board_, items::kBigGiftPack);
     ActivityReleaseShopLayer();
 }
 
 void BigDaLiBao::ActivityReleaseShopLayer() {
-    closeOverlay(this);
+    closeOverlay(this, board_);
 }

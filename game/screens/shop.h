@@ -5,6 +5,7 @@
 
 #include "engine/button.h"
 #include "engine/node.h"
+#include "game/ui/board_host.h"
 
 class Shop : public engine::Layer {
 public:
@@ -21,10 +22,11 @@ public:
     int packId = 0;  // the pack being granted, 1 to 5
 };
 
-// Adds 100 crystals and two of each item, one frame after it opens.
+// Adds the limited pack (items::kLimitedPack) one frame after it opens over
+// the game screen, which it tells through `board` (none: nobody to tell).
 class ShopLimitPrivilege : public engine::Layer {
 public:
-    static std::unique_ptr<ShopLimitPrivilege> create();
+    static std::unique_ptr<ShopLimitPrivilege> create(BoardHost* board = nullptr);
     bool init();
     const char* className() const override { return "ShopLimitPrivilege"; }
     // One frame after opening: grant the pack.
@@ -33,12 +35,16 @@ public:
     void GrantPack();
     // Closes the offer; the board's clock runs again.
     void ActivityReleaseShopLayer();
+
+private:
+    BoardHost* board_ = nullptr;
 };
 
-// The big gift pack, given once from level 2 on.
+// The big gift pack (items::kBigGiftPack), given once from level 2 on, over
+// the game screen it tells through `board`.
 class BigDaLiBao : public engine::Layer {
 public:
-    static std::unique_ptr<BigDaLiBao> create();
+    static std::unique_ptr<BigDaLiBao> create(BoardHost* board = nullptr);
     bool init();
     const char* className() const override { return "BigDaLiBao"; }
     // One frame after opening: grant the pack (da li bao = big gift pack).
@@ -47,4 +53,7 @@ public:
     void GrantPack();
     // Closes the pack; the board's clock runs again.
     void ActivityReleaseShopLayer();
+
+private:
+    BoardHost* board_ = nullptr;
 };

@@ -1,8 +1,8 @@
 #include "game/screens/xinshou_yindao.h"
 
 #include "engine/director.h"
-#include "game/app/no_touch_layer.h"
-#include "game/app/screen_fitting.h"
+#include "game/ui/no_touch_layer.h"
+#include "game/ui/screen_fitting.h"
 
 std::unique_ptr<XinShouYinDao> XinShouYinDao::create() {
     return engine::makeNode<XinShouYinDao>();

@@ -13,12 +13,8 @@ namespace stored {
 constexpr const char* kEffects = "music";  // bool, default on: sound effects play
 constexpr const char* kLoop = "listen";    // bool, default on: the background loop plays
 constexpr const char* kCrystals = "RMB";   // int: crystals to pay items with
-// int: items in stock, in the order of the item bar.
-constexpr const char* kTimeItems = "ShiJian";
-constexpr const char* kBombItems = "ZhaDan";
-constexpr const char* kSameColourItems = "TongSe";
-constexpr const char* kCrossItems = "ShiZi";
-constexpr const char* kItemCounts[4] = {kTimeItems, kBombItems, kSameColourItems, kCrossItems};
+// Each item's stock (an int) is stored under its key in the item table
+// (items::kItems in game/rules/items.h).
 constexpr const char* kItemTutorialDone = "DaoJuActivity";  // int 1 once the item tutorial gave its gift
 constexpr const char* kBigPackGiven = "BigActivity";        // int 1 once the big gift pack was offered
 constexpr const char* kLevelNow = "guanNow";                // int, default 1: the highest open level

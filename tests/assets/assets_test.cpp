@@ -21,6 +21,7 @@
 
 #include "engine/pictures.h"
 #include "file_fixture.h"
+#include "game/rules/items.h"
 #include "png_fixture.h"
 #include "words.h"
 
@@ -178,6 +179,9 @@ TEST(AssetFiles, EveryFileTheGameLoadsExistsWithItsManifestSize) {
         }
     }
     ASSERT_FALSE(loaded.empty()) << "no asset paths found under " << SWEETLINK_GAME_SOURCES;
+    // The pictures the game takes from the item table: the item buttons and the tutorial's item pages.
+    for (const items::Item& item : items::kItems) loaded.insert(item.image);
+    for (int page = 1; page <= items::kTutorialItemPages; ++page) loaded.insert(items::tutorialPageImage(page));
     for (const std::string& name : loaded) {
         auto it = manifest().find(name);
         ASSERT_NE(it, manifest().end()) << name << " is loaded by the game but not generated";

@@ -1,5 +1,7 @@
 // Specials, clearing effects, the item bar and the item tutorial on the real
 // game screen, headless.
+#include "game/rules/items.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,11 @@
 #include "games_access.h"
 
 namespace {
+
+// The armed items, by their place in the item table.
+const int kBomb = items::itemIndex("ZhaDan");
+const int kSameColour = items::itemIndex("TongSe");
+const int kCross = items::itemIndex("ShiZi");
 
 std::vector<engine::GlowEmitter*> beams(GameHarness& h) {
     std::vector<engine::GlowEmitter*> out;
@@ -226,7 +233,7 @@ TEST(Items, BombSpendsCountFirstThenExactlyItsCrystals) {
         BoardGame b(1, 0, 1000, stock(c.have));
         b.waitForStart();
         press(b, 2);
-        EXPECT_TRUE(b.g->run().isArmed(board::ArmedItem::Bomb));
+        EXPECT_TRUE(b.g->run().isArmed(kBomb));
         EXPECT_TRUE(b.g->hud().hintLabel->visible());
         EXPECT_EQ(b.g->hud().hintLabel->text(), "点击需要炸毁的糖果!!!");
         EXPECT_EQ(b.h.settings().getInt("RMB"), c.have.crystals) << "arming spends nothing";
@@ -234,7 +241,7 @@ TEST(Items, BombSpendsCountFirstThenExactlyItsCrystals) {
         b.h.rt().down(centre(4, 2).x, centre(4, 2).y);
         EXPECT_EQ(clearedTags(b.g), (std::vector<int>{board::tagOf(4, 2)}));
         EXPECT_EQ(b.g->run().score, 14);
-        EXPECT_FALSE(b.g->run().isArmed(board::ArmedItem::Bomb));
+        EXPECT_FALSE(b.g->run().isArmed(kBomb));
         EXPECT_FALSE(b.g->hud().hintLabel->visible());
         EXPECT_EQ(b.h.settings().getInt("RMB"), c.crystalsAfter);
         EXPECT_EQ(b.h.settings().getInt("ZhaDan"), c.bombsAfter);
@@ -273,7 +280,7 @@ TEST(Items, SameColourAndCrossClearTheirCells) {
         }
         EXPECT_EQ(b.g->run().lastGain, board::gainFor(static_cast<int>(expect.size()), 1));
         EXPECT_TRUE(beams(b.h).empty()) << "items show no beams";
-        EXPECT_FALSE(b.g->run().isArmed(board::ArmedItem::SameColour) || b.g->run().isArmed(board::ArmedItem::Cross));
+        EXPECT_FALSE(b.g->run().anyArmed());
         b.h.rt().up(centre(5, 2).x, centre(5, 2).y);
     }
 }
@@ -282,10 +289,10 @@ TEST(Items, AnItemNoLongerPaidForLeavesTheBoardAsItWas) {
     BoardGame b(1, 0, 1000, stock({60, 0, 0, 0, 0}));
     b.waitForStart();
     press(b, 3);
-    ASSERT_TRUE(b.g->run().isArmed(board::ArmedItem::SameColour));
+    ASSERT_TRUE(b.g->run().isArmed(kSameColour));
     b.h.settings().setInt("RMB", 59);  // spent elsewhere meanwhile
     b.h.rt().down(centre(2, 2).x, centre(2, 2).y);
-    EXPECT_FALSE(b.g->run().isArmed(board::ArmedItem::SameColour));
+    EXPECT_FALSE(b.g->run().isArmed(kSameColour));
     EXPECT_FALSE(b.g->hud().hintLabel->visible());
     EXPECT_EQ(b.g->model().markedCount(), 0);
     EXPECT_EQ(b.g->model().path[0], -1);
@@ -300,15 +307,15 @@ TEST(Items, ArmingSwitchesAndASecondPressDisarms) {
     BoardGame b(1, 0, 1000, stock({0, 0, 1, 0, 1}));
     press(b, 2);
     press(b, 4);
-    EXPECT_FALSE(b.g->run().isArmed(board::ArmedItem::Bomb));
-    EXPECT_TRUE(b.g->run().isArmed(board::ArmedItem::Cross));
+    EXPECT_FALSE(b.g->run().isArmed(kBomb));
+    EXPECT_TRUE(b.g->run().isArmed(kCross));
     EXPECT_EQ(b.g->hud().hintLabel->text(), "点击糖果 十字消除糖果!!!");
     press(b, 4);
-    EXPECT_FALSE(b.g->run().isArmed(board::ArmedItem::Cross));
+    EXPECT_FALSE(b.g->run().isArmed(kCross));
     EXPECT_FALSE(b.g->hud().hintLabel->visible());
     press(b, 2);
     press(b, 1);  // the time item disarms too (and, with nothing to pay, opens the pack)
-    EXPECT_FALSE(b.g->run().isArmed(board::ArmedItem::Bomb));
+    EXPECT_FALSE(b.g->run().isArmed(kBomb));
     EXPECT_FALSE(b.g->hud().hintLabel->visible());
     EXPECT_EQ(b.h.settings().getInt("ZhaDan"), 1);
 }
@@ -317,7 +324,7 @@ TEST(Items, SameColourWithTooFewCrystalsOpensTheLimitedPack) {
     BoardGame b(1, 0, 1000, stock({59, 0, 0, 0, 0}));
     b.waitForStart();
     press(b, 3);
-    EXPECT_FALSE(b.g->run().isArmed(board::ArmedItem::SameColour));
+    EXPECT_FALSE(b.g->run().isArmed(kSameColour));
     EXPECT_FALSE(b.g->hud().hintLabel->visible());
     auto* pack = b.h.findByClass("ShopLimitPrivilege");
     ASSERT_NE(pack, nullptr);
@@ -330,7 +337,7 @@ TEST(Items, SameColourWithTooFewCrystalsOpensTheLimitedPack) {
     for (const char* key : {"ShiJian", "ZhaDan", "TongSe", "ShiZi"}) EXPECT_EQ(b.h.settings().getInt(key), 2) << key;
     EXPECT_EQ(b.g->hud().crystalLabel->text(), "159");
     for (int i = 0; i < 4; ++i) EXPECT_EQ(b.g->hud().itemCountLabels[i]->text(), "2");
-    EXPECT_FALSE(b.g->run().isArmed(board::ArmedItem::SameColour)) << "press again to use it";
+    EXPECT_FALSE(b.g->run().isArmed(kSameColour)) << "press again to use it";
     int ticks = b.g->run().ticksLeft;
     b.h.advance(0.5);
     EXPECT_LT(b.g->run().ticksLeft, ticks) << "the clock runs on";
@@ -370,7 +377,7 @@ TEST(Items, PackButtonWhileTheBombIsArmedGrantsAndKeepsItArmed) {
     BoardGame b(1, 0, 1000, stock({0, 0, 1, 0, 0}));
     b.waitForStart();
     press(b, 2);
-    ASSERT_TRUE(b.g->run().isArmed(board::ArmedItem::Bomb));
+    ASSERT_TRUE(b.g->run().isArmed(kBomb));
     press(b, 5);
     ASSERT_NE(b.h.findByClass("ShopLimitPrivilege"), nullptr);
     EXPECT_FALSE(b.g->isScheduled("timeN"));
@@ -378,7 +385,7 @@ TEST(Items, PackButtonWhileTheBombIsArmedGrantsAndKeepsItArmed) {
     EXPECT_TRUE(b.g->isScheduled("timeN"));
     EXPECT_EQ(b.h.settings().getInt("RMB"), 100);
     EXPECT_EQ(b.h.settings().getInt("ZhaDan"), 3);
-    EXPECT_TRUE(b.g->run().isArmed(board::ArmedItem::Bomb));
+    EXPECT_TRUE(b.g->run().isArmed(kBomb));
     EXPECT_TRUE(b.g->hud().hintLabel->visible());
     // A second opening grants again.
     press(b, 5);
@@ -393,7 +400,7 @@ TEST(Items, OverlaysBlockTheBoardBeneath) {
     press(b, 5);
     EXPECT_FALSE(b.touch(3, 3));
     press(b, 2);  // the item bar is covered too
-    EXPECT_FALSE(b.g->run().isArmed(board::ArmedItem::Bomb));
+    EXPECT_FALSE(b.g->run().isArmed(kBomb));
 }
 
 // ---- the item tutorial -------------------------------------------------------
@@ -405,7 +412,7 @@ TEST(ItemTutorial, ThreePagesGiftOnceAndHoldTheClockUntilTheLast) {
     BoardGame b(1, 0, 1000, store);
     auto* tutorial = b.h.findByClass("DaoJuYinDao");
     ASSERT_NE(tutorial, nullptr);
-    auto* pages = static_cast<DaoJuYinDao*>(tutorial)->tutorialPages;
+    auto& pages = static_cast<DaoJuYinDao*>(tutorial)->tutorialPages;
     EXPECT_EQ(imageOf(pages[0]), "images/XinShou.png");
     EXPECT_TRUE(pages[0]->visible());
     EXPECT_FALSE(pages[1]->visible() || pages[2]->visible());
@@ -474,8 +481,9 @@ TEST(PackNotice, SaysWhatThePackGaveAndGoesByItself) {
         bool bigPackGiven;
         const char* says;
     } cases[] = {
-        {"an item pressed with nothing to pay", 1, 0, true, "获得礼包!\n水晶 +100\n时间 +2  炸弹 +2  同色 +2  十字 +2"},
-        {"the gift of level 2", 2, 5, false, "获得礼包!\n水晶 +200\n时间 +5  炸弹 +10  同色 +5  十字 +3"},
+        {"an item pressed with nothing to pay", 1, 0, true,
+         "获得礼包！\n水晶 +100\n时间 +2  炸弹 +2  同色 +2  十字 +2"},
+        {"the gift of level 2", 2, 5, false, "获得礼包！\n水晶 +200\n时间 +5  炸弹 +10  同色 +5  十字 +3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

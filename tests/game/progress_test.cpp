@@ -78,7 +78,7 @@ TEST(PlayerActions, EachIsOneChangeWithItsValuesInOrder) {
          {{"DaoJuActivity", 0}},
          1,
          [](BoardGame& b) {
-             auto* pages = static_cast<DaoJuYinDao*>(b.h.findByClass("DaoJuYinDao"))->tutorialPages;
+             auto& pages = static_cast<DaoJuYinDao*>(b.h.findByClass("DaoJuYinDao"))->tutorialPages;
              b.h.tapNode(pages[0]);
              b.h.tapNode(pages[1]);
          },
@@ -158,8 +158,7 @@ TEST(PlayerActions, NothingIsDoneOnAValueThatCannotBeRead) {
         b.touch(3, 3);
         store->failing = false;
         EXPECT_EQ(b.h.findByClass("ShopLimitPrivilege"), nullptr) << "no pack offered for an unknown count";
-        EXPECT_FALSE(b.g->run().isArmed(board::ArmedItem::Bomb) || b.g->run().isArmed(board::ArmedItem::SameColour) ||
-                     b.g->run().isArmed(board::ArmedItem::Cross));
+        EXPECT_FALSE(b.g->run().anyArmed());
         EXPECT_LE(b.g->run().ticksLeft, ticks) << "no time given";
         EXPECT_TRUE(store->take().empty()) << "nothing stored";
         EXPECT_EQ(store->getInt("RMB"), 500);

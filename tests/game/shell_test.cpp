@@ -3,10 +3,11 @@
 
 #include "engine/director.h"
 #include "game/app/game_application.h"
-#include "game/app/no_touch_layer.h"
-#include "game/app/screen_fitting.h"
+#include "game/rules/items.h"
 #include "game/state/only_one.h"
 #include "game/state/stored_keys.h"
+#include "game/ui/no_touch_layer.h"
+#include "game/ui/screen_fitting.h"
 #include "game_harness.h"
 
 namespace {
@@ -57,17 +58,15 @@ TEST(StoredKeys, TheKeyStringsNeverChange) {
         {stored::kEffects, "music"},
         {stored::kLoop, "listen"},
         {stored::kCrystals, "RMB"},
-        {stored::kTimeItems, "ShiJian"},
-        {stored::kBombItems, "ZhaDan"},
-        {stored::kSameColourItems, "TongSe"},
-        {stored::kCrossItems, "ShiZi"},
         {stored::kItemTutorialDone, "DaoJuActivity"},
         {stored::kBigPackGiven, "BigActivity"},
         {stored::kLevelNow, "guanNow"},
     };
     for (auto [key, text] : keys) EXPECT_STREQ(key, text);
+    // The item stocks, in the order of the item bar.
     const char* bar[] = {"ShiJian", "ZhaDan", "TongSe", "ShiZi"};
-    for (int i = 0; i < 4; ++i) EXPECT_STREQ(stored::kItemCounts[i], bar[i]);
+    ASSERT_EQ(items::kItemCount, 4);
+    for (int i = 0; i < 4; ++i) EXPECT_STREQ(items::kItems[i].key, bar[i]);
 }
 
 TEST(StoredKeys, SoundSwitchesStoreTheirFlagAndTheLoopFollowsAtOnce) {

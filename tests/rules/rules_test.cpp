@@ -10,6 +10,7 @@
 
 #include "game/rules/board_layout.h"
 #include "game/rules/board_model.h"
+#include "game/rules/items.h"
 #include "game/rules/level_run.h"
 #include "game/rules/random48.h"
 
@@ -247,7 +248,7 @@ TEST(LevelRun, ClearsAddTheirBandsPointsToTheScore) {
     };
     for (const auto& c : cases) {
         board::LevelRun run(c.level);
-        for (int marked : c.clears) run.addClear(marked);
+        for (int marked : c.clears) run.JiSuan(marked);
         EXPECT_EQ(run.score, c.score) << c.level;
         EXPECT_EQ(run.lastGain, c.lastGain) << c.level;
     }
@@ -323,17 +324,18 @@ TEST(LevelRun, TouchesCountOnlyOnALiveIdleBoard) {
 }
 
 TEST(LevelRun, OneItemIsArmedAtATimeAndASecondPressDisarms) {
-    using I = board::ArmedItem;
+    const int bomb = items::itemIndex("ZhaDan"), cross = items::itemIndex("ShiZi");
+    const int sameColour = items::itemIndex("TongSe");
     board::LevelRun run(1);
-    EXPECT_TRUE(run.toggleArmed(I::Bomb));
-    EXPECT_TRUE(run.isArmed(I::Bomb));
-    EXPECT_TRUE(run.toggleArmed(I::Cross));
-    EXPECT_FALSE(run.isArmed(I::Bomb)) << "arming another drops the first";
-    EXPECT_FALSE(run.toggleArmed(I::Cross));
-    EXPECT_TRUE(run.isArmed(I::None));
-    run.toggleArmed(I::SameColour);
+    EXPECT_TRUE(run.toggleArmed(bomb));
+    EXPECT_TRUE(run.isArmed(bomb));
+    EXPECT_TRUE(run.toggleArmed(cross));
+    EXPECT_FALSE(run.isArmed(bomb)) << "arming another drops the first";
+    EXPECT_FALSE(run.toggleArmed(cross));
+    EXPECT_FALSE(run.anyArmed());
+    run.toggleArmed(sameColour);
     run.disarm();
-    EXPECT_TRUE(run.isArmed(I::None));
+    EXPECT_FALSE(run.anyArmed());
 }
 
 TEST(Random48, MatchesTheCLibraryGenerator) {

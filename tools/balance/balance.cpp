@@ -23,12 +23,26 @@
 #include "game/app/script_commands.h"
 #include "game/board/games.h"
 #include "game/rules/board_layout.h"
+#include "game/rules/items.h"
 #include "game/state/only_one.h"
 #include "game/state/stored_keys.h"
 
 namespace {
 
 using engine::Vec2;
+
+// The items the expert spends, found in the item table by what they do.
+const items::Item& itemDoing(items::Effect effect) {
+    for (const items::Item& item : items::kItems)
+        if (item.effect == effect) return item;
+    return items::kItems[0];
+}
+const items::Item& timeItem() {
+    return itemDoing(items::Effect::AddTime);
+}
+const items::Item& crossItem() {
+    return itemDoing(items::Effect::ClearCross);
+}
 
 Vec2 cellCentre(int tag) {
     board::Point p = board::cellCentre(board::columnOf(tag), board::rowOf(tag));
@@ -94,12 +108,9 @@ public:
         auto& s = rt_.settings();
         s.setInt(stored::kItemTutorialDone, 1);
         s.setInt(stored::kBigPackGiven, 1);
-        for (auto [k, v] : {std::pair{stored::kCrystals, 200},
-                            {stored::kTimeItems, 5},
-                            {stored::kBombItems, 10},
-                            {stored::kSameColourItems, 5},
-                            {stored::kCrossItems, 3}})
-            s.setInt(k, v);
+        // The stock of the big gift pack, which every player gets from level 2 on.
+        s.setInt(stored::kCrystals, items::kBigGiftPack.crystals);
+        for (int i = 0; i < items::kItemCount; ++i) s.setInt(items::kItems[i].key, items::kBigGiftPack.items[i]);
         // The map draws each special kind at about even odds.
         static const int masks[] = {0, 1, 10, 11};
         startLevelNow(level, masks[seed % 4]);
@@ -112,15 +123,15 @@ public:
                 rt_.frame();
                 continue;
             }
-            if (style_.items && g->run().ticksLeft < 120 && s.getInt(stored::kTimeItems) > 0) {
-                tap(80, 45);  // the time item
+            if (style_.items && g->run().ticksLeft < 120 && s.getInt(timeItem().key) > 0) {
+                tap(timeItem().at.x, timeItem().at.y);
                 rt_.frame();
                 continue;
             }
             std::vector<int> chain = Finder(*g).longest();
             if (chain.size() > style_.maxChain) chain.resize(style_.maxChain);
-            if (style_.items && chain.size() < 4 && s.getInt(stored::kCrossItems) > 0) {
-                tap(380, 45);  // arm the cross item, then touch the centre cell
+            if (style_.items && chain.size() < 4 && s.getInt(crossItem().key) > 0) {
+                tap(crossItem().at.x, crossItem().at.y);  // arm the cross item, then touch the centre cell
                 rt_.frame();
                 tap(cellCentre(24).x, cellCentre(24).y);
                 rt_.frame();

@@ -37,11 +37,19 @@
 #include "game/app/script.h"
 #include "game/board/games.h"
 #include "game/rules/board_layout.h"
+#include "game/rules/items.h"
 #include "game/state/only_one.h"
 #include "game/state/stored_keys.h"
 #include "tests/support/games_access.h"
 
 namespace {
+
+// The stored counts a player spends and packs add to: crystals and each item's stock.
+std::vector<std::string> countKeys() {
+    std::vector<std::string> keys = {stored::kCrystals};
+    for (const items::Item& item : items::kItems) keys.push_back(item.key);
+    return keys;
+}
 
 // The soak's own dice, apart from the game's generator.
 struct Dice {
@@ -166,8 +174,7 @@ public:
                 if (isBool || v.value < 1) return bad();
             } else if (k == stored::kItemTutorialDone || k == stored::kBigPackGiven) {
                 if (isBool || (v.value != 0 && v.value != 1)) return bad();
-            } else if (k == stored::kCrystals || k == stored::kTimeItems || k == stored::kBombItems ||
-                       k == stored::kSameColourItems || k == stored::kCrossItems) {
+            } else if (k == stored::kCrystals || items::itemIndex(k) != items::kNoItem) {
                 if (isBool || v.value < 0) return bad();
             } else {
                 return "an unknown key " + k + " was stored";
@@ -571,8 +578,7 @@ int runRestarts(uint64_t seed, engine::Size window, int kills, const std::string
             if (dice.below(2) == 0) setUp.setInt(stored::kBigPackGiven, 0);
             if (dice.below(3) == 0) setUp.setInt(stored::kItemTutorialDone, 0);
             if (processes > 1)
-                for (const char* key : {stored::kCrystals, stored::kTimeItems, stored::kBombItems,
-                                        stored::kSameColourItems, stored::kCrossItems})
+                for (std::string key : countKeys())
                     if (store->getInt(key) < 1000000) setUp.setInt(key, 100000000);
             setUp.commit();
             base = readState(*store);

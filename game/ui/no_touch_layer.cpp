@@ -1,4 +1,4 @@
-#include "game/app/no_touch_layer.h"
+#include "game/ui/no_touch_layer.h"
 
 std::unique_ptr<noTouchLayer> noTouchLayer::create() {
     auto layer = std::make_unique<noTouchLayer>();

@@ -1,4 +1,4 @@
-#include "game/app/button_feedback.h"
+#include "game/ui/button_feedback.h"
 
 engine::ActionPtr pressPulse(float half) {
     return engine::seq(engine::scaleTo(half, 1.25f), engine::scaleTo(half, 1.0f));

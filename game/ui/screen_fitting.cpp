@@ -1,4 +1,4 @@
-#include "game/app/screen_fitting.h"
+#include "game/ui/screen_fitting.h"
 
 #include "engine/director.h"
 

@@ -1,4 +1,4 @@
-#include "game/app/number_label.h"
+#include "game/ui/number_label.h"
 
 std::unique_ptr<engine::NumberLabel> numberLabel(const std::string& text) {
     return engine::NumberLabel::create(text, "images/number.png", kDigitWidth, kDigitHeight, '.');
