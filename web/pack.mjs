@@ -7,7 +7,10 @@
 // against the generator's before the site is written; each picture of the
 // game gets a WebP beside it where that is smaller (see webp.mjs).
 //
-//   node pack.mjs --app DIR --assets DIR --page DIR --out DIR [--note TEXT] [--webp-cache DIR]
+// The language rule the build made from engine/languages.txt (--languages)
+// goes into the page and the service worker where they say /*__LANGUAGES__*/.
+//
+//   node pack.mjs --app DIR --assets DIR --page DIR --languages FILE --out DIR [--note TEXT] [--webp-cache DIR]
 //
 // --webp-cache keeps each picture's WebP by its PNG's content, so that a
 // pack after a change of code alone takes seconds.
@@ -23,12 +26,12 @@ const args = {};
 for (let i = 2; i < process.argv.length; i += 2) {
   const k = process.argv[i];
   if (!k.startsWith("--") || i + 1 >= process.argv.length) {
-    console.error("pack: usage: node pack.mjs --app DIR --assets DIR --page DIR --out DIR [--note TEXT] [--webp-cache DIR]");
+    console.error("pack: usage: node pack.mjs --app DIR --assets DIR --page DIR --languages FILE --out DIR [--note TEXT] [--webp-cache DIR]");
     process.exit(2);
   }
   args[k.slice(2)] = process.argv[i + 1];
 }
-for (const k of ["app", "assets", "page", "out"]) {
+for (const k of ["app", "assets", "page", "languages", "out"]) {
   if (!args[k]) {
     console.error("pack: --" + k + " is missing");
     process.exit(2);
@@ -133,7 +136,9 @@ const entry = (path, data) => {
 };
 let files = walk(out).map((p) => relative(out, p).split("\\").join("/")).sort()
   .map((p) => entry(p, readFileSync(join(out, p))));
-const templateText = Object.fromEntries(templates.map((t) => [t, readFileSync(join(args.page, t), "utf8")]));
+const languages = readFileSync(args.languages, "utf8").trim();
+const templateText = Object.fromEntries(templates.map((t) =>
+  [t, readFileSync(join(args.page, t), "utf8").split("/*__LANGUAGES__*/").join(languages)]));
 const version = hash(JSON.stringify({ files, templates: templateText, first, note: args.note || "" }));
 for (const t of templates) writeFileSync(join(out, t), templateText[t].split("__VERSION__").join(version));
 files.push(entry("index.html", readFileSync(join(out, "index.html"))));

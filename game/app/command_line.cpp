@@ -1,5 +1,6 @@
 #include "game/app/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -86,8 +87,8 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
         } else if (a == "--lang") {
             if (!value(c.lang)) return std::nullopt;
             // A language's own code, as the engine names it (not a locale or a tag).
-            if (engine::languageFromTag(c.lang) != c.lang) {
-                error = "bad language '" + c.lang + "' (zh or en)";
+            if (engine::languageIndex(c.lang) < 0) {
+                error = "bad language '" + c.lang + "' (" + engine::languageCodes(" or ") + ")";
                 return std::nullopt;
             }
         } else {
@@ -105,39 +106,49 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
 // Read by help2man for the manual page too (packaging/): "Usage:" becomes its
 // synopsis, each "Heading:" line after a blank line a section of its own.
 const char* usageText() {
-    return "Usage: sweetlink [options]\n"
-           "Sweet Link, a casual puzzle game: link candies of one kind against the clock.\n"
-           "Without options it opens its window; with --headless it plays a script unseen.\n"
-           "\n"
-           "Options:\n"
-           "  --headless        no window, no audio; offscreen frames, virtual time (needs --script)\n"
-           "  --window WxH      window size in points (default 480x800); the 480x800 view fits it by one factor\n"
-           "  --pixel-ratio R   headless: pixels per window point of the frames (1 to 4, default 1)\n"
-           "  --settings PATH   stored settings database (default: the user's data folder)\n"
-           "  --assets DIR      folder holding images/ and musics/\n"
-           "  --time T          wall clock start in seconds since the epoch, 0 to 253402300799 (headless: 0)\n"
-           "  --script FILE     run script commands from FILE ('-' reads standard input)\n"
-           "  --stats FILE      write frame statistics as JSON at exit\n"
-           "  --lang zh|en      the game's language (default: zh for a zh* locale, else en)\n"
-           "  --help            this text\n"
-           "  --version         the game's version\n"
-           "\n"
-           "Keys:\n"
-           "  Escape, P         pause a running level; close the open panel or dialog as its close button does\n"
-           "  F11, Alt+Enter    full screen on and off\n"
-           "  Ctrl+Q            quit\n"
-           "  Losing the focus or minimising the window pauses a running level. The window opens\n"
-           "  at its last size and display.\n"
-           "\n"
-           "Script commands:\n"
-           "  wait S | down X Y | move X Y | up X Y | tap X Y | drag X1 Y1 X2 Y2 [N]\n"
-           "  | background | foreground | set-int KEY N | set-bool KEY true|false\n"
-           "  | play-level N [MASK] | dump FILE | shot FILE | quit\n"
-           "  Limits: wait 0 to 10000000 s, drag N 1 to 10000 moves, play-level N 1 to 10000;\n"
-           "  # starts a comment at the start of a line or after a space; FILE is the rest of the line;\n"
-           "  dump and shot replace only a regular file (or nothing).\n"
-           "\n"
-           "Exit status:\n"
-           "  0 played; 1 a failure while playing (settings that could not be saved are named);\n"
-           "  2 a bad command line, a script error, missing art, or no display to open a window on.\n";
+    static const std::string text = [] {
+        // The languages' line from engine/languages.txt.
+        std::string langOption = "  --lang " + engine::languageCodes("|");
+        langOption.resize(std::max<size_t>(langOption.size() + 1, 20), ' ');
+        const std::string defaultLang = std::string(engine::kLanguages[0].code) + " for a " +
+                                        engine::kLanguages[0].tagStart + "* locale, else " +
+                                        engine::kLanguages[engine::kLanguageCount - 1].code;
+        return "Usage: sweetlink [options]\n"
+               "Sweet Link, a casual puzzle game: link candies of one kind against the clock.\n"
+               "Without options it opens its window; with --headless it plays a script unseen.\n"
+               "\n"
+               "Options:\n"
+               "  --headless        no window, no audio; offscreen frames, virtual time (needs --script)\n"
+               "  --window WxH      window size in points (default 480x800); the 480x800 view fits it by one factor\n"
+               "  --pixel-ratio R   headless: pixels per window point of the frames (1 to 4, default 1)\n"
+               "  --settings PATH   stored settings database (default: the user's data folder)\n"
+               "  --assets DIR      folder holding images/ and musics/\n"
+               "  --time T          wall clock start in seconds since the epoch, 0 to 253402300799 (headless: 0)\n"
+               "  --script FILE     run script commands from FILE ('-' reads standard input)\n"
+               "  --stats FILE      write frame statistics as JSON at exit\n" +
+               langOption + "the game's language (default: " + defaultLang +
+               ")\n"
+               "  --help            this text\n"
+               "  --version         the game's version\n"
+               "\n"
+               "Keys:\n"
+               "  Escape, P         pause a running level; close the open panel or dialog as its close button does\n"
+               "  F11, Alt+Enter    full screen on and off\n"
+               "  Ctrl+Q            quit\n"
+               "  Losing the focus or minimising the window pauses a running level. The window opens\n"
+               "  at its last size and display.\n"
+               "\n"
+               "Script commands:\n"
+               "  wait S | down X Y | move X Y | up X Y | tap X Y | drag X1 Y1 X2 Y2 [N]\n"
+               "  | background | foreground | set-int KEY N | set-bool KEY true|false\n"
+               "  | play-level N [MASK] | dump FILE | shot FILE | quit\n"
+               "  Limits: wait 0 to 10000000 s, drag N 1 to 10000 moves, play-level N 1 to 10000;\n"
+               "  # starts a comment at the start of a line or after a space; FILE is the rest of the line;\n"
+               "  dump and shot replace only a regular file (or nothing).\n"
+               "\n"
+               "Exit status:\n"
+               "  0 played; 1 a failure while playing (settings that could not be saved are named);\n"
+               "  2 a bad command line, a script error, missing art, or no display to open a window on.\n";
+    }();
+    return text.c_str();
 }

@@ -7,11 +7,11 @@
 
 #include "engine/actions.h"
 #include "engine/services.h"
-#include "game/app/texts.h"
 #include "game/board/games.h"
 #include "game/screens/shop.h"
 #include "game/state/stored_keys.h"
 #include "game/ui/tags.h"
+#include "game/words/say.h"
 
 void Games::DaoJuBtn(engine::Button* sender) {
     if (!sender) return;

@@ -7,7 +7,6 @@
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/services.h"
-#include "game/app/texts.h"
 #include "game/dialogs/tan_kuang.h"
 #include "game/rules/random48.h"
 #include "game/rules/special_mask.h"
@@ -17,6 +16,7 @@
 #include "game/state/stored_keys.h"
 #include "game/ui/number_label.h"
 #include "game/ui/screen_fitting.h"
+#include "game/words/say.h"
 
 namespace {
 constexpr int kFirstColumnX = 70;

@@ -6,12 +6,12 @@
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/services.h"
-#include "game/app/texts.h"
 #include "game/rules/items.h"
 #include "game/state/stored_keys.h"
 #include "game/ui/no_touch_layer.h"
 #include "game/ui/screen_fitting.h"
 #include "game/ui/tags.h"
+#include "game/words/say.h"
 
 namespace {
 
@@ -46,20 +46,21 @@ void addDimmer(engine::Node* overlay, bool fading = false) {
     overlay->addChild(std::move(dim));
 }
 
-// What a pack gave, as the notice over the board says it.
+// What a pack gave, as the notice over the board says it: the crystals,
+// then the items two a line, so that every language's names fit the screen.
 std::string noticeOf(const items::Pack& p) {
     std::string text = say("获得礼包！");
     text += "\n";
     text += say(items::kCrystalsName);
     text += " +" + std::to_string(p.crystals);
-    std::string gifts;
+    int onLine = 0;
     for (int i = 0; i < items::kItemCount; ++i) {
         if (p.items[i] <= 0) continue;
-        if (!gifts.empty()) gifts += "  ";
-        gifts += say(items::kItems[i].name);
-        gifts += " +" + std::to_string(p.items[i]);
+        text += onLine % 2 == 0 ? "\n" : "  ";
+        text += say(items::kItems[i].name);
+        text += " +" + std::to_string(p.items[i]);
+        ++onLine;
     }
-    if (!gifts.empty()) text += "\n" + gifts;
     return text;
 }
 

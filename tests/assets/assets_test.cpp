@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/language.h"
 #include "engine/pictures.h"
 #include "file_fixture.h"
 #include "game/rules/items.h"
+#include "pictures.h"
 #include "png_fixture.h"
 #include "words.h"
 
@@ -108,10 +110,13 @@ struct Picture {
             h = cairo_image_surface_get_height(s.get());
         }
     }
-    int alpha(int x, int y) const {
-        const unsigned char* d = cairo_image_surface_get_data(s.get());
-        const int stride = cairo_image_surface_get_stride(s.get());
-        return static_cast<int>(reinterpret_cast<const uint32_t*>(d + y * stride)[x] >> 24);
+    uint32_t pixel(int x, int y) const { return pixelOf(s.get(), x, y); }
+    int alpha(int x, int y) const { return static_cast<int>(pixel(x, y) >> 24); }
+    static uint32_t pixelOf(cairo_surface_t* surface, int x, int y) {
+        cairo_surface_flush(surface);
+        const unsigned char* d = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        return reinterpret_cast<const uint32_t*>(d + y * stride)[x];
     }
 };
 
@@ -597,20 +602,100 @@ TEST(AssetLanguages, EnglishPicturesGetEnglishWordsOrNone) {
         const char* chinese;
         const char* english;  // null: an error
     } cases[] = {
-        {"开始游戏", "Play"}, {"再来一次", "Retry"},        {"水晶 ×20", "Crystals ×20"}, {"甜", "甜"},
-        {"12680", "12680"},   {"SWEET LINK", "SWEET LINK"}, {"没有这句话", nullptr},      {"开始游戏 ", nullptr},
+        {"开始游戏", "Play"},
+        {"再来一次", "Retry"},
+        {"水晶", "Crystals"},
+        {"甜", "甜"},
+        {"12680", "12680"},
+        {"SWEET LINK", "SWEET LINK"},
+        {"没有这句话", nullptr},
+        {"开始游戏 ", nullptr},
+        {"Crystals ×20", "Crystals ×20"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chinese);
-        art::setLanguage(art::Lang::Zh);
+        art::setLanguage(art::kOwnLanguage);
         EXPECT_EQ(art::say(c.chinese), c.chinese);
-        art::setLanguage(art::Lang::En);
+        art::setLanguage(engine::languageIndex("en"));
         if (c.english)
             EXPECT_EQ(art::say(c.chinese), c.english);
         else
             EXPECT_THROW(art::say(c.chinese), std::runtime_error);
     }
-    art::setLanguage(art::Lang::Zh);
+    art::setLanguage(art::kOwnLanguage);
+}
+
+// What a picture says in a language, painted from an item table.
+template <class Paint>
+std::vector<std::string> wordsPainted(art::Lang lang, int w, int h, Paint paint) {
+    std::vector<std::string> said;
+    art::setLanguage(lang);
+    art::recordDrawnTexts(&said);
+    art::Image img(w, h);
+    paint(img);
+    art::recordDrawnTexts(nullptr);
+    art::setLanguage(art::kOwnLanguage);
+    return said;
+}
+
+bool saysSomewhere(const std::vector<std::string>& said, const std::string& words) {
+    return std::find(said.begin(), said.end(), words) != said.end();
+}
+
+// Tests that paint let go of the painters' font caches at the end, as the generator does.
+struct PainterCleanUp : ::testing::Environment {
+    void TearDown() override { art::releaseLibraries(); }
+};
+const auto* const kPainterCleanUp = ::testing::AddGlobalTestEnvironment(new PainterCleanUp);
+
+TEST(AssetPaintedTable, TheTutorialPaintsThePriceTheGameCharges) {
+    // The bomb (item page 1) at the game's price, then at another: the page's
+    // words follow the table, in both languages.
+    const int bomb = items::itemIndex("ZhaDan");
+    std::vector<items::Item> table(std::begin(items::kItems), std::end(items::kItems));
+    const int page = bomb / items::kItemsPerTutorialPage + 1;
+    struct Case {
+        const char* lang;
+        const char* atTwenty;
+        const char* atThirty;
+    };
+    const Case cases[] = {{"zh", "道具用完后，每次消耗 20 水晶", "道具用完后，每次消耗 30 水晶"},
+                          {"en", "None left? Each use costs 20 crystals", "None left? Each use costs 30 crystals"}};
+    ASSERT_EQ(table[static_cast<size_t>(bomb)].price, 20);
+    for (const auto& c : cases) {
+        const art::Lang lang = engine::languageIndex(c.lang);
+        table[static_cast<size_t>(bomb)].price = 20;
+        auto said = wordsPainted(lang, 420, 620, [&](const art::Image& i) { art::paintItemPage(i, page, table); });
+        EXPECT_TRUE(saysSomewhere(said, c.atTwenty)) << c.lang;
+        table[static_cast<size_t>(bomb)].price = 30;
+        said = wordsPainted(lang, 420, 620, [&](const art::Image& i) { art::paintItemPage(i, page, table); });
+        EXPECT_TRUE(saysSomewhere(said, c.atThirty)) << c.lang;
+        EXPECT_FALSE(saysSomewhere(said, c.atTwenty)) << c.lang << ": the old price is gone";
+    }
+    // The generated page is the one painted from the game's table.
+    art::Image fromTable(420, 620);
+    art::paintItemPage(fromTable, page);
+    Picture generated(items::tutorialPageImage(page));
+    ASSERT_EQ(generated.w, 420);
+    int differ = 0;
+    for (int y = 0; y < 620; ++y)
+        for (int x = 0; x < 420; ++x) differ += generated.pixel(x, y) != Picture::pixelOf(fromTable.surface(), x, y);
+    EXPECT_EQ(differ, 0);
+}
+
+TEST(AssetPaintedTable, TheShopBoardPaintsEachPacksContents) {
+    std::vector<items::Pack> packs(std::begin(items::kShopPacks), std::end(items::kShopPacks));
+    auto said = wordsPainted(engine::languageIndex("en"), 440, 700,
+                             [&](const art::Image& i) { art::paintShopBoard(i, packs); });
+    for (const char* words : {"Crystals ×200  Time ×5  Bomb ×10", "Same Colour ×5  Cross ×3", "Crystals ×20",
+                              "Crystals ×45", "Crystals ×100", "Crystals ×150"})
+        EXPECT_TRUE(saysSomewhere(said, words)) << words;
+    packs[0].items[static_cast<size_t>(items::itemIndex("ShiZi"))] = 7;
+    packs[3].crystals = 110;
+    said = wordsPainted(art::kOwnLanguage, 440, 700, [&](const art::Image& i) { art::paintShopBoard(i, packs); });
+    EXPECT_TRUE(saysSomewhere(said, "同色 ×5  十字 ×7"));
+    EXPECT_TRUE(saysSomewhere(said, "水晶 ×110"));
+    EXPECT_FALSE(saysSomewhere(said, "水晶 ×100"));
 }
 
 // ---------------------------------------------------------------- sounds

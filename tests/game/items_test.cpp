@@ -482,8 +482,8 @@ TEST(PackNotice, SaysWhatThePackGaveAndGoesByItself) {
         const char* says;
     } cases[] = {
         {"an item pressed with nothing to pay", 1, 0, true,
-         "获得礼包！\n水晶 +100\n时间 +2  炸弹 +2  同色 +2  十字 +2"},
-        {"the gift of level 2", 2, 5, false, "获得礼包！\n水晶 +200\n时间 +5  炸弹 +10  同色 +5  十字 +3"},
+         "获得礼包！\n水晶 +100\n时间 +2  炸弹 +2\n同色 +2  十字 +2"},
+        {"the gift of level 2", 2, 5, false, "获得礼包！\n水晶 +200\n时间 +5  炸弹 +10\n同色 +5  十字 +3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,8 +18,9 @@
 #include "engine/director.h"
 #include "engine/platform/sdl/desktop.h"
 #include "file_fixture.h"
-#include "game/app/texts.h"
 #include "game/board/games.h"
+#include "game/words/say.h"
+#include "game/words/words.h"
 #include "game_harness.h"
 #include "games_access.h"
 #include "png_fixture.h"
@@ -138,9 +139,8 @@ const Session kSessions[] = {
 };
 
 std::string expected(const Session& s, const char* chinese) {
-    for (const auto& [zh, en] : gameTexts())
-        if (std::string(zh) == chinese) return s.lang == "zh" ? zh : en;
-    ADD_FAILURE() << chinese << " is not in the game's text table";
+    if (const char* said = words::inLanguage(chinese, engine::languageIndex(s.lang))) return said;
+    ADD_FAILURE() << chinese << " is not in the words table";
     return "";
 }
 
@@ -269,33 +269,43 @@ TEST(Languages, AWinInEachLanguage) {
     }
 }
 
-TEST(Languages, EveryChineseTextInTheGamesCodeHasAnEnglishForm) {
-    // The texts the game writes are Chinese literals in its code; each one is
-    // in the text table, whose English forms carry no Chinese.
+TEST(Languages, EveryChineseTextInTheGamesCodeHasAFormInEveryLanguage) {
+    // The texts the game writes are Chinese literals in its code (and the
+    // painters' in the asset generator's); each one is a row of the words
+    // table, whose other columns carry no Chinese.
     static const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
     std::set<std::string> found;
-    for (const auto& f : fs::recursive_directory_iterator(SWEETLINK_GAME_SOURCES)) {
-        const std::string ext = f.path().extension().string();
-        if (!f.is_regular_file() || (ext != ".cpp" && ext != ".h") || f.path().filename() == "texts.cpp") continue;
-        const std::string source = fixture::readFile(f.path());
-        for (std::sregex_iterator it(source.begin(), source.end(), literal), end; it != end; ++it)
-            if (hasChinese((*it)[1])) found.insert((*it)[1]);
+    for (const char* folder : {SWEETLINK_GAME_SOURCES, SWEETLINK_ASSETGEN_SOURCES}) {
+        for (const auto& f : fs::recursive_directory_iterator(folder)) {
+            const std::string ext = f.path().extension().string();
+            if (!f.is_regular_file() || (ext != ".cpp" && ext != ".h") || f.path().filename() == "words.cpp") continue;
+            const std::string source = fixture::readFile(f.path());
+            for (std::sregex_iterator it(source.begin(), source.end(), literal), end; it != end; ++it)
+                if (hasChinese((*it)[1]) && !words::isBrand((*it)[1].str())) found.insert((*it)[1]);
+        }
     }
-    EXPECT_GE(found.size(), 4u);
+    EXPECT_GE(found.size(), 40u);
     std::set<std::string> known;
-    for (const auto& [zh, en] : gameTexts()) {
-        known.insert(zh);
-        EXPECT_FALSE(hasChinese(en)) << en;
+    for (const words::Row& row : words::table()) {
+        known.insert(row[0]);
+        for (int lang = 1; lang < engine::kLanguageCount; ++lang) {
+            const char* said = row[static_cast<size_t>(lang)];
+            ASSERT_NE(said, nullptr) << row[0] << " has no " << engine::kLanguages[lang].code << " form";
+            EXPECT_FALSE(hasChinese(said)) << said;
+            EXPECT_STRNE(said, "") << row[0];
+        }
     }
-    for (const std::string& text : found) EXPECT_TRUE(known.count(text)) << text << " has no English form";
+    EXPECT_EQ(known.size(), words::table().size()) << "a text has one row";
+    for (const std::string& text : found) EXPECT_TRUE(known.count(text)) << text << " is not in the words table";
 
-    for (const auto& [zh, en] : gameTexts()) {
-        engine::setLanguage("zh");
-        EXPECT_STREQ(say(zh), zh);
-        engine::setLanguage("en");
-        EXPECT_STREQ(say(zh), en);
+    for (const words::Row& row : words::table()) {
+        for (int lang = 0; lang < engine::kLanguageCount; ++lang) {
+            engine::setLanguage(engine::kLanguages[lang].code);
+            EXPECT_STREQ(say(row[0]), row[static_cast<size_t>(lang)]);
+        }
     }
     engine::setLanguage("zh");
+    EXPECT_STREQ(say("not in the table"), "not in the table");
 }
 
 TEST(Languages, TheBinaryFollowsLangThenTheLocaleVariables) {
@@ -326,7 +336,8 @@ TEST(Languages, TheBinaryFollowsLangThenTheLocaleVariables) {
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         const std::string dump = fixture::readFile(tmp.file("map.json"));
         const bool zh = dump.find("左右滑动更换关卡页!!!") != std::string::npos;
-        const bool en = dump.find("Swipe for more levels!!!") != std::string::npos;
+        const bool en =
+            dump.find(words::inLanguage("左右滑动更换关卡页!!!", engine::languageIndex("en"))) != std::string::npos;
         EXPECT_EQ(zh, std::string(c.lang) == "zh");
         EXPECT_EQ(en, std::string(c.lang) == "en");
         // The dump names the game's paths in either language.

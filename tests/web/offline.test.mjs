@@ -124,8 +124,8 @@ test("offline from the cache, and a new build taken on the next start", { timeou
   // A new build on the server (its content differs, so does its version).
   const next = join(dir, "next");
   execFileSync(process.execPath, [join(repo, "web", "pack.mjs"), "--app", site, "--assets", join(site, "assets"),
-    "--page", join(repo, "web", "page"), "--out", next, "--note", "the next build",
-    "--webp-cache", join(siteDir(), "..", "webp-cache")], { stdio: "ignore" });
+    "--page", join(repo, "web", "page"), "--languages", process.env.SWEETLINK_LANGUAGES, "--out", next,
+    "--note", "the next build", "--webp-cache", join(siteDir(), "..", "webp-cache")], { stdio: "ignore" });
   rmSync(site, { recursive: true, force: true });
   cpSync(next, site, { recursive: true });
   server = await serve(site, port);

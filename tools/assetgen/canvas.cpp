@@ -1,5 +1,6 @@
 #include "canvas.h"
 
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -353,6 +354,29 @@ void paintLayout(cairo_t* cr, PangoLayout* layout, const PangoRectangle& ink, do
 
 }  // namespace
 
+namespace {
+std::vector<std::string>* g_drawnTexts = nullptr;
+}  // namespace
+
+void releaseLibraries() {
+    pango_cairo_font_map_set_default(nullptr);
+    cairo_debug_reset_static_data();
+    FcFini();
+}
+
+void recordDrawnTexts(std::vector<std::string>* sink) {
+    g_drawnTexts = sink;
+}
+
+namespace {
+// The text as said, kept when a test records what is drawn.
+std::string saidAndRecorded(const std::string& text) {
+    std::string said = say(text);
+    if (g_drawnTexts) g_drawnTexts->push_back(said);
+    return said;
+}
+}  // namespace
+
 TextBox measureText(cairo_t* cr, const std::string& text, const TextStyle& st) {
     PangoRectangle ink;
     Layout l{fittedLayout(cr, say(text), st, ink)};
@@ -362,13 +386,13 @@ TextBox measureText(cairo_t* cr, const std::string& text, const TextStyle& st) {
 
 void drawText(cairo_t* cr, const std::string& text, double cx, double cy, const TextStyle& st) {
     PangoRectangle ink;
-    Layout l{fittedLayout(cr, say(text), st, ink)};
+    Layout l{fittedLayout(cr, saidAndRecorded(text), st, ink)};
     paintLayout(cr, l.layout, ink, cx - ink.x - ink.width / 2.0, cy - ink.y - ink.height / 2.0, st);
 }
 
 void drawTextLeft(cairo_t* cr, const std::string& text, double x, double cy, const TextStyle& st) {
     PangoRectangle ink;
-    Layout l{fittedLayout(cr, say(text), st, ink)};
+    Layout l{fittedLayout(cr, saidAndRecorded(text), st, ink)};
     paintLayout(cr, l.layout, ink, x - ink.x, cy - ink.y - ink.height / 2.0, st);
 }
 

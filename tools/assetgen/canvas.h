@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace art {
 
@@ -161,6 +162,13 @@ TextBox measureText(cairo_t* cr, const std::string& text, const TextStyle& st);
 void drawText(cairo_t* cr, const std::string& text, double cx, double cy, const TextStyle& st);
 // Puts the left edge of the text at x, its vertical centre at cy.
 void drawTextLeft(cairo_t* cr, const std::string& text, double x, double cy, const TextStyle& st);
+// Lets go of the font and drawing caches, so leak checkers see only our own
+// memory; the last thing a program that painted does.
+void releaseLibraries();
+
+// From now on every text drawn is also added to *sink, as it was said in the
+// language painted (tests read what a picture says); null stops.
+void recordDrawnTexts(std::vector<std::string>* sink);
 
 // Shared looks.
 struct ButtonColours {

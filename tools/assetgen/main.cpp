@@ -48,7 +48,7 @@ art::Image paintIn(const art::ImageAsset& a, art::Lang lang, int density, bool& 
     art::Image img(a.width, a.height, a.bleed);
     a.paint(img);
     translated = art::translatedCount() != before;
-    art::setLanguage(art::Lang::Zh);
+    art::setLanguage(art::kOwnLanguage);
     return img;
 }
 
@@ -74,7 +74,7 @@ std::vector<art::Lang> ownLanguages(const art::ImageAsset& a) {
     std::vector<art::Lang> out;
     for (art::Lang lang : art::languages()) {
         bool translated = false;
-        if (lang != art::Lang::Zh) paintIn(a, lang, 1, translated);
+        if (lang != art::kOwnLanguage) paintIn(a, lang, 1, translated);
         if (translated) out.push_back(lang);
     }
     return out;
@@ -165,17 +165,17 @@ void generate(const std::string& out) {
                 const art::ImageAsset& a = images[i];
                 bool translated = false;
                 art::Image first = paintIn(a, lang, 1, translated);
-                if (lang != art::Lang::Zh && !translated) return;
+                if (lang != art::kOwnLanguage && !translated) return;
                 auto fileFor = [&](int d) {
                     const std::string file = densityFile(a.name, d);
-                    return lang == art::Lang::Zh ? file : languageFile(lang, file);
+                    return lang == art::kOwnLanguage ? file : languageFile(lang, file);
                 };
                 for (int d : densitiesOf(a))
                     if (d != 1) save(paintIn(a, lang, d, translated), fileFor(d));
                 const std::string name = fileFor(1);
                 save(first, name);
                 std::lock_guard<std::mutex> lock(libMutex);
-                if (lang != art::Lang::Zh) own[i].push_back(lang);
+                if (lang != art::kOwnLanguage) own[i].push_back(lang);
                 lib.emplace(name, std::move(first));
             });
     for (const art::SoundAsset& sound : art::soundManifest())
@@ -193,13 +193,6 @@ void generate(const std::string& out) {
     std::ofstream(fs::path(out) / "pictures.list") << pictureList(own);  // the engine's kPictureList
     art::writeAppIconSvg((fs::path(out) / art::kAppIconSvg).string());
     art::writeContactSheet(lib, (fs::path(out) / "contact-sheet.png").string());
-}
-
-// Lets go of the font and drawing caches, so leak checkers see only our own memory.
-void releaseLibraries() {
-    pango_cairo_font_map_set_default(nullptr);
-    cairo_debug_reset_static_data();
-    FcFini();
 }
 
 }  // namespace
@@ -228,6 +221,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "assetgen: %s\n", e.what());
         return 1;
     }
-    releaseLibraries();
+    art::releaseLibraries();
     return 0;
 }

@@ -64,19 +64,18 @@ std::vector<ImageAsset> makeImages() {
     add("images/games/jindu.png", 336, 30, paintTimeBar);
     add("images/games/stop1.png", 64, 64, round(orangeButton(), false, iconPause));
     add("images/games/stop2.png", 64, 64, round(orangeButton(), true, iconPause));
-    for (int i = 1; i <= 4; ++i)
-        add("images/games/daoju_" + std::to_string(i) + ".png", 76, 76,
-            [i](const Image& img) { paintItemButton(img, i); });
+    for (const items::Item& item : items::kItems)
+        add(item.image, 76, 76, [&item](const Image& img) { paintItemButton(img, item); });
     add("images/games/ShangChange_btn.png", 150, 40, paintPackButton);
     add("images/games/ready.png", 240, 100,
         [](const Image& i) { paintBigWord(i, "准备", hex(0xfff27a), hex(0xff8a1a), hex(0xb0400a)); });
     add("images/games/go.png", 260, 110,
-        [](const Image& i) { paintBigWord(i, "开始!", hex(0xd4ff7a), hex(0x3cbf2a), hex(0x1f6a10)); });
+        [](const Image& i) { paintBigWord(i, "开始！", hex(0xd4ff7a), hex(0x3cbf2a), hex(0x1f6a10)); });
     add("images/games/winner.png", 320, 96, paintGoalBanner);
     for (int f = 1; f <= 6; ++f)
         add("images/games/tt00" + std::to_string(f) + ".png", 100, 100, [f](const Image& i) { paintBurst(i, f - 1); });
-    add("images/games/DaoJuTiShi_1.png", 420, 620, [](const Image& i) { paintItemPage(i, 1); });
-    add("images/games/DaoJuTiShi_2.png", 420, 620, [](const Image& i) { paintItemPage(i, 2); });
+    for (int page = 1; page <= items::kTutorialItemPages; ++page)
+        add(items::tutorialPageImage(page), 420, 620, [page](const Image& i) { paintItemPage(i, page); });
     // Beam particle textures, stretched by the emitter.
     add("images/texiao/light1.png", 32, 32, [](const Image& i) { paintGlow(i, hex(0xffd35a)); });
     add("images/texiao/light2.png", 32, 32, [](const Image& i) { paintGlow(i, hex(0x7fe0ff)); });
@@ -113,7 +112,7 @@ std::vector<ImageAsset> makeImages() {
         st.outline = hex(0x8a1a50);
         drawText(cr, "商城", 42, 64, st);
     });
-    add("images/Shop/Shop.png", 440, 700, paintShopBoard);
+    add("images/Shop/Shop.png", 440, 700, [](const Image& i) { paintShopBoard(i); });
     add("images/Shop/buy_btn_1.png", 130, 56, pill("领取", greenButton(), false));
     add("images/Shop/buy_btn_2.png", 130, 56, pill("领取", greenButton(), true));
 

@@ -1,10 +1,12 @@
 // Painters for every picture of the game, grouped by where it is seen.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "canvas.h"
+#include "game/rules/items.h"
 
 namespace art {
 
@@ -41,19 +43,22 @@ void paintBoardFrame(const Image& img);
 void paintGoalPanel(const Image& img);
 void paintTimeBar(const Image& img);
 void paintTimeBarFrame(const Image& img);
-void paintItemButton(const Image& img, int item);  // 1 time, 2 bomb, 3 same colour, 4 cross
+void paintItemButton(const Image& img, const items::Item& item);
 void paintPackButton(const Image& img);
 void paintBigWord(const Image& img, const std::string& text, Rgb top, Rgb bottom, Rgb outline);
 void paintGoalBanner(const Image& img);
 void paintGuidePage(const Image& img);
-void paintItemPage(const Image& img, int page);  // 1 or 2
+// Item page `page` (from 1) of the tutorial, and the shop board, from the
+// item table (the game's own by default; a test paints another).
+void paintItemPage(const Image& img, int page, std::span<const items::Item> table = items::kItems);
 void paintTitleLogo(const Image& img);
 void paintSunburst(const Image& img, int rays, double alpha);
 void paintSparkleRing(const Image& img);
 void paintLevelButton(const Image& img);
 void paintLevelLock(const Image& img);
 void paintStarStrip(const Image& img, int stars);
-void paintShopBoard(const Image& img);
+void paintShopBoard(const Image& img, std::span<const items::Pack> packs = items::kShopPacks,
+                    std::span<const items::Item> table = items::kItems);
 void paintPausePanel(const Image& img);
 void paintIntroPanel(const Image& img);
 void paintWinPanel(const Image& img);

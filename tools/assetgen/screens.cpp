@@ -172,7 +172,7 @@ void candyAt(cairo_t* cr, int kind, Stripes s, double cx, double cy, double size
     drawImage(cr, c, cx - size / 2, cy - size / 2, size / 100);
 }
 
-void itemIconAt(cairo_t* cr, int item, double cx, double cy, double size) {
+void itemIconAt(cairo_t* cr, const items::Item& item, double cx, double cy, double size) {
     Image b(76, 76);
     paintItemButton(b, item);
     drawImage(cr, b, cx - size / 2, cy - size / 2, size / 76);
@@ -388,18 +388,19 @@ void paintTimeBar(const Image& img) {
     cairo_stroke(cr);
 }
 
-void paintItemButton(const Image& img, int item) {
-    switch (item) {
-        case 1:
+void paintItemButton(const Image& img, const items::Item& item) {
+    // The button shows what the item does.
+    switch (item.effect) {
+        case items::Effect::AddTime:
             roundButton(img, blueButton(), false, iconClock);
             break;
-        case 2:
+        case items::Effect::ClearCandy:
             roundButton(img, redButton(), false, iconBomb);
             break;
-        case 3:
+        case items::Effect::ClearKind:
             roundButton(img, purpleButton(), false, iconRainbow);
             break;
-        default:
+        case items::Effect::ClearCross:
             roundButton(img, orangeButton(), false, iconCross);
             break;
     }
@@ -458,7 +459,7 @@ void paintBigWord(const Image& img, const std::string& text, Rgb top, Rgb bottom
 }
 
 void paintGoalBanner(const Image& img) {
-    ribbon(img, 6, 18, img.width() - 12, 66, "达成目标!", hex(0xffa51f), 34);
+    ribbon(img, 6, 18, img.width() - 12, 66, "达成目标！", hex(0xffa51f), 34);
     Pen cr(img);
     for (double x : {22.0, img.width() - 22.0}) {
         starPath(cr, x, 16, 13, 5, 4);
@@ -502,8 +503,8 @@ void paintGuidePage(const Image& img) {
     st.alignLeft = true;
     st.maxWidth = w - 80;
     const char* lines[] = {
-        "1. 按住一颗糖果, 拖过相邻的同色糖果",   "2. 横、竖、斜都能连, 退回上一颗即可取消",
-        "3. 松开手指, 连住两颗以上就会消除得分", "4. 一次连得越多, 得分越高",
+        "1. 按住一颗糖果，拖过相邻的同色糖果",   "2. 横、竖、斜都能连，退回上一颗即可取消",
+        "3. 松开手指，连住两颗以上就会消除得分", "4. 一次连得越多，得分越高",
         "5. 时间结束时达到目标分数即可过关",
     };
     double ty = 218;
@@ -533,42 +534,35 @@ void paintGuidePage(const Image& img) {
     drawText(cr, "点击继续", w / 2, h - 52, caption(18, hex(0xb06a8a)));
 }
 
-void paintItemPage(const Image& img, int page) {
+void paintItemPage(const Image& img, int page, std::span<const items::Item> table) {
     const double w = img.width(), h = img.height();
     panel(img, 10, 20, w - 20, h - 34, 30);
     ribbon(img, 70, 11, w - 140, 62, "道具说明", hex(0x3fb4f2), 30);
     Pen cr(img);
-    struct Item {
-        int id;
-        const char* name;
-        const char* lines[2];
-        int cost;
-    };
-    const Item items[] = {
-        {1, "时间", {"点击道具, 立即延长", "本关的游戏时间"}, 40},
-        {2, "炸弹", {"点击道具后,", "点击需要炸毁的糖果"}, 20},
-        {3, "同色", {"点击道具后点击糖果,", "消除全部相同类型糖果"}, 60},
-        {4, "十字", {"点击道具后点击糖果,", "消除它所在的整行和整列"}, 60},
-    };
-    for (int i = 0; i < 2; ++i) {
-        const Item& it = items[(page - 1) * 2 + i];
+    const int pages =
+        static_cast<int>((table.size() + items::kItemsPerTutorialPage - 1) / items::kItemsPerTutorialPage);
+    for (int i = 0; i < items::kItemsPerTutorialPage; ++i) {
+        const size_t at = static_cast<size_t>((page - 1) * items::kItemsPerTutorialPage + i);
+        if (at >= table.size()) break;
+        const items::Item& it = table[at];
         const double top = 100 + i * 210;
         roundedRect(cr, 30, top, w - 60, 190, 20);
         cairo_set_source_rgba(cr, 1, 0.82, 0.9, 0.45);
         cairo_fill(cr);
-        itemIconAt(cr, it.id, 92, top + 70, 96);
+        itemIconAt(cr, it, 92, top + 70, 96);
         drawTextLeft(cr, it.name, 160, top + 40, outlined(30, kPink));
         TextStyle st = caption(17, kBrown);
         st.alignLeft = true;
-        drawTextLeft(cr, it.lines[0], 160, top + 84, st);
-        drawTextLeft(cr, it.lines[1], 160, top + 110, st);
+        drawTextLeft(cr, it.howTo[0], 160, top + 84, st);
+        drawTextLeft(cr, it.howTo[1], 160, top + 110, st);
         crystal(cr, 58, top + 160, 24);
         TextStyle cost = caption(16, hex(0x1a5e9e));
         cost.alignLeft = true;
-        drawTextLeft(cr, "道具用完后, 每次消耗 " + std::to_string(it.cost) + " 水晶", 76, top + 160, cost);
+        // The price the game charges, put into the words of the language painted.
+        drawTextLeft(cr, items::withPrice(say(items::kPriceWords), it.price), 76, top + 160, cost);
     }
-    if (page == 2) {
-        drawText(cr, "新手礼物: 每种道具各 1 个已放入道具栏!", w / 2, 532, caption(16, hex(0xd02a6a)));
+    if (page == pages) {
+        drawText(cr, "新手礼物：每种道具各 1 个已放入道具栏！", w / 2, 532, caption(16, hex(0xd02a6a)));
         drawText(cr, "点击开始游戏", w / 2, h - 52, caption(18, hex(0xb06a8a)));
     } else {
         drawText(cr, "点击继续", w / 2, h - 52, caption(18, hex(0xb06a8a)));
@@ -680,17 +674,19 @@ void paintStarStrip(const Image& img, int stars) {
     for (int i = 0; i < 3; ++i) goldStar(img, 11 + i * 22, cy, i < stars ? 19 : 14, i >= stars);
 }
 
-void paintShopBoard(const Image& img) {
+void paintShopBoard(const Image& img, std::span<const items::Pack> packs, std::span<const items::Item> table) {
     const double w = img.width(), h = img.height();
     panel(img, 8, 8, w - 16, h - 16, 34);
     ribbon(img, 90, 34, 260, 64, "商城", hex(0xffa126), 32);
     Pen cr(img);
-    drawText(cr, "选一个礼包, 立即到账!", w / 2, 136, caption(18, kBrown));
+    drawText(cr, "选一个礼包，立即到账！", w / 2, 136, caption(18, kBrown));
     for (int i = 0; i < 5; ++i) crystal(cr, 150 + i * 35, 182 + (i % 2) * 6, 30);
     // Pack rows; their buy buttons sit at 0.76 of the width and these heights.
     const double rows[] = {0.59, 0.45, 0.336, 0.215, 0.09};
-    const char* amounts[] = {"", "水晶 ×20", "水晶 ×45", "水晶 ×100", "水晶 ×150"};
-    for (int i = 0; i < 5; ++i) {
+    // What a pack gives, as a line of "name ×amount" entries.
+    auto entry = [](const char* name, int n) { return say(name) + " ×" + std::to_string(n); };
+    for (int i = 0; i < std::min<int>(5, static_cast<int>(packs.size())); ++i) {
+        const items::Pack& pack = packs[static_cast<size_t>(i)];
         const double cy = h - rows[i] * h, rh = i == 0 ? 106 : 72;
         roundedRect(cr, 24, cy - rh / 2, w - 48, rh, 18);
         verticalGradient(cr, cy - rh / 2, cy + rh / 2, hex(0xffffff), hex(0xffe0ee));
@@ -732,15 +728,26 @@ void paintShopBoard(const Image& img) {
             drawTextLeft(cr, "超值大礼包", 92, cy - 30, title);
             TextStyle st = caption(15, kBrown);
             st.alignLeft = true;
-            // The English contents run longer: they stop short of the buy button.
-            if (language() != Lang::Zh) st.maxWidth = 186;
-            drawTextLeft(cr, "水晶 ×200   时间 ×5", 92, cy + 2, st);
-            drawTextLeft(cr, "炸弹 ×10  同色 ×5  十字 ×3", 92, cy + 28, st);
+            // The contents on two lines, the first the longer; they stop
+            // short of the buy button.
+            st.maxWidth = 186;
+            std::vector<std::string> entries = {entry(items::kCrystalsName, pack.crystals)};
+            for (size_t k = 0; k < table.size() && k < pack.items.size(); ++k)
+                if (pack.items[k] > 0) entries.push_back(entry(table[k].name, pack.items[k]));
+            std::string lines[2];
+            const size_t first = (entries.size() + 1) / 2;
+            for (size_t k = 0; k < entries.size(); ++k) {
+                std::string& line = lines[k < first ? 0 : 1];
+                if (!line.empty()) line += "  ";
+                line += entries[k];
+            }
+            drawTextLeft(cr, lines[0], 92, cy + 2, st);
+            drawTextLeft(cr, lines[1], 92, cy + 28, st);
         } else {
             for (int g = 0; g < i; ++g) crystal(cr, 52 + g * 11, cy + 4 - (g % 2) * 8, 30);
             TextStyle st = outlined(24, hex(0x1a5e9e));
             st.alignLeft = true;
-            drawTextLeft(cr, amounts[i], 108, cy, st);
+            drawTextLeft(cr, entry(items::kCrystalsName, pack.crystals), 108, cy, st);
         }
     }
 }
@@ -765,7 +772,7 @@ void paintIntroPanel(const Image& img) {
     // Left of the level number (at 280, 1.8 times the digits' cells), so that
     // even "101" keeps clear of it. A longer word ends where the Chinese one
     // does, growing to the left.
-    if (language() == Lang::Zh) {
+    if (language() == kOwnLanguage) {
         drawText(cr, "关卡", 160, up(h, 385), outlined(36, kPink));
     } else {
         const TextBox caption = measureText(cr, "关卡", outlined(36, kPink));
@@ -804,7 +811,7 @@ void paintWinPanel(const Image& img) {
 void paintWinBanner(const Image& img) {
     // Placed at x 240 of a panel whose middle is at 190: the ribbon is drawn
     // around x 190 of this picture.
-    ribbon(img, 30, 14, 320, 76, "恭喜过关!", hex(0xffa51f), 36);
+    ribbon(img, 30, 14, 320, 76, "恭喜过关！", hex(0xffa51f), 36);
 }
 
 void paintScoreFrame(const Image& img) {
@@ -836,7 +843,7 @@ void paintLosePanel(const Image& img) {
     ribbon(img, 90, 9, w - 180, 58, "闯关失败", hex(0x8a6fd1), 30);
     Pen cr(img);
     well(cr, 130, up(h, 302) - 22, 180, 44);
-    drawText(cr, "时间到了, 再试一次吧!", 220, up(h, 250), caption(18, kBrown));
+    drawText(cr, "时间到了，再试一次吧！", 220, up(h, 250), caption(18, kBrown));
 }
 
 void paintGoalFrame(const Image& img) {

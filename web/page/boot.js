@@ -112,7 +112,7 @@
     const size = (p) => (byPath.get(p) || { bytes: 0 }).bytes;
     sizes.code = size("app.wasm") + size("app.js");
     // The first scene's images, fetched while the code arrives and compiles.
-    const lang = (new URLSearchParams(location.search).get("lang") || navigator.language || "").toLowerCase().startsWith("zh") ? "zh" : "en";
+    const lang = sweetlinkLanguages.of(new URLSearchParams(location.search).get("lang") || navigator.language);
     // Pictures at the density this screen draws them at, as WebP where the browser takes it.
     const device = { density: pictures.densityNow(canvas), webp: await webpAsked };
     sl.device = device;

@@ -29,9 +29,10 @@ self.addEventListener("install", (event) => {
   }));
 });
 
-// A page's language, by the page's own rule: ?lang= on its address, else
-// the browser's (zh* Chinese, else English).
-const languageOf = (tag) => ((tag || "").toLowerCase().startsWith("zh") ? "zh" : "en");
+// A page's language, by the game's rule: ?lang= on its address, else the
+// browser's. The packer puts the rule here (sweetlinkLanguages).
+/*__LANGUAGES__*/
+const languageOf = (tag) => sweetlinkLanguages.of(tag);
 
 // The languages of the game's pages open now (a new visit or a page asking
 // for an update); with none open, the browser's.
