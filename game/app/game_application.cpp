@@ -2,14 +2,32 @@
 
 #include "engine/director.h"
 #include "engine/services.h"
+#include "game/board/games.h"
 #include "game/screens/hello_world.h"
+#include "game/screens/level.h"
+
+std::unique_ptr<engine::Scene> gameScreen(ScreenName which) {
+    switch (which) {
+        case ScreenName::Title:
+            return HelloWorld::scene();
+        case ScreenName::LevelMap:
+            return Level::scene();
+        case ScreenName::Board:
+            return Games::scene();
+    }
+    return nullptr;
+}
+
+GameApplication::GameApplication() {
+    setScreenMaker(gameScreen);
+}
 
 bool GameApplication::applicationDidFinishLaunching() {
     auto& director = engine::director();
     if (!director.hasView()) director.createView("My Game", {480, 800});
     director.setShowStats(false);
     director.setAnimationInterval(1.0 / 60);
-    director.runWithScene(HelloWorld::scene());
+    director.runWithScene(gameScreen(ScreenName::Title));
     return true;
 }
 

@@ -7,16 +7,17 @@
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/services.h"
-#include "game/board/games.h"
+#include "game/rules/board_model.h"
 #include "game/rules/random48.h"
 #include "game/rules/special_mask.h"
-#include "game/screens/level.h"
 #include "game/state/only_one.h"
 #include "game/state/stored_keys.h"
 #include "game/ui/button_feedback.h"
 #include "game/ui/no_touch_layer.h"
 #include "game/ui/number_label.h"
 #include "game/ui/screen_fitting.h"
+#include "game/ui/screens.h"
+#include "game/ui/tags.h"
 
 namespace {
 constexpr const char* kCoverImage = "images/tankuang/mu.png";
@@ -97,7 +98,7 @@ bool TanKuang::init() {
     dim->setAnchor(0, 0);
     dim->setPosition(0, 0);
     dim->setOpacity(kDimOpacity);
-    dimBackground = addChild(std::move(dim), 0, kDimTag);
+    dimBackground = addChild(std::move(dim), 0, tags::kDialogDim);
 
     if (mode == 0) FuncIn();
     if (mode == 1) FuncWin();
@@ -155,20 +156,20 @@ void TanKuang::FuncIn() {
         auto slot = engine::Sprite::create("images/tankuang/kong.png");
         slot->setAnchor(0.5f, 0.5f);
         slot->setPosition(kSlotPositions[i]);
-        panel->addChild(std::move(slot), 0, kFirstSlotTag + i);
+        panel->addChild(std::move(slot), 0, tags::kFirstBonusSlot + i);
     }
     int filled = 0;
     for (const char* image : bonusIcons(board::SpecialMask(OnlyOne::firstOnlyOne()->getdaoju()))) {
         auto icon = engine::Sprite::create(image);
         icon->setAnchor(0.5f, 0.5f);
         icon->setPosition(31.5f, 17.5f);
-        panel->getChildByTag(kFirstSlotTag + filled)->addChild(std::move(icon), 0);
+        panel->getChildByTag(tags::kFirstBonusSlot + filled)->addChild(std::move(icon), 0);
         ++filled;
     }
 
     engine::Button* close = addButton("images/tankuang/btn_close_1.png", "images/tankuang/btn_close_2.png",
                                       &TanKuang::overGame, {390, 390});
-    close->setTag(kCloseTag);
+    close->setTag(tags::kIntroClose);
     close->answerBackKey();
 
     auto levelLabel = numberLabel(level);
@@ -261,28 +262,32 @@ void TanKuang::FuncLose() {
 void TanKuang::overGame(engine::Button* sender) {
     playEffect(kClick);
     pulse(sender);
-    if (sender && sender->tag() == kCloseTag) {
-        engine::director().replaceScene(Level::scene());
+    if (sender && sender->tag() == tags::kIntroClose) {
+        engine::director().replaceScene(makeScreen(ScreenName::LevelMap));
     } else {
-        engine::director().replaceScene(Level::scene(), engine::Transition::crossFade(kSceneChangeSeconds));
+        engine::director().replaceScene(makeScreen(ScreenName::LevelMap),
+                                        engine::Transition::crossFade(kSceneChangeSeconds));
     }
 }
 
 void TanKuang::openGame(engine::Button* sender) {
     playEffect(kClick);
     pulse(sender);
-    engine::director().replaceScene(Games::scene(), engine::Transition::fadeDownTiles(kSceneChangeSeconds));
+    engine::director().replaceScene(makeScreen(ScreenName::Board),
+                                    engine::Transition::fadeDownTiles(kSceneChangeSeconds));
 }
 
 void TanKuang::agenGame(engine::Button*) {
     playEffect(kClick);
-    engine::director().replaceScene(Games::scene(), engine::Transition::fadeDownTiles(kSceneChangeSeconds));
+    engine::director().replaceScene(makeScreen(ScreenName::Board),
+                                    engine::Transition::fadeDownTiles(kSceneChangeSeconds));
 }
 
 void TanKuang::gotoGame(engine::Button*) {
     playEffect(kClick);
     OnlyOne::firstOnlyOne()->seXiaYiGuan(1);
-    engine::director().replaceScene(Level::scene(), engine::Transition::crossFade(kSceneChangeSeconds));
+    engine::director().replaceScene(makeScreen(ScreenName::LevelMap),
+                                    engine::Transition::crossFade(kSceneChangeSeconds));
 }
 
 void showDialogOn(engine::Node* parent, int z, bool fitToWindow) {

@@ -31,12 +31,8 @@ public:
     // gotoGame: the win panel's next: to the map, which opens the next intro.
     static void gotoGame(engine::Button* sender);
 
-    // The close button of the intro: it leaves for the map without a fade.
-    static constexpr int kCloseTag = 11;
-    static constexpr int kDimTag = -999;
     static constexpr int kDimOpacity = 130;
-    // The four bonus slots of the intro carry these tags, left to right.
-    static constexpr int kFirstSlotTag = 900;
+    // The intro's bonus slots (tags from tags::kFirstBonusSlot, left to right).
     static constexpr int kSlots = 4;
     // Every panel drops from above the window to its centre.
     static constexpr float kDropSeconds = 0.125f;

@@ -8,6 +8,7 @@
 #include "game/state/stored_keys.h"
 #include "game/ui/button_feedback.h"
 #include "game/ui/screen_fitting.h"
+#include "game/ui/tags.h"
 
 namespace {
 constexpr const char* kClick = "musics/menu.mp3";
@@ -40,7 +41,7 @@ void HelloWorld::InsertMain() {
     background->setAnchor(0, 0);
     background->setPosition(0, 0);
     nodeAdaptation(background.get());
-    titleBackground = addChild(std::move(background), 1, -10);
+    titleBackground = addChild(std::move(background), z::kTitle, tags::kTitleBackground);
 
     auto light1 = engine::Sprite::create("images/insert/TeXiao_1.png");
     light1->setPosition(251, 640);
@@ -48,16 +49,16 @@ void HelloWorld::InsertMain() {
 
     auto title = engine::Sprite::create("images/insert/title.png");
     title->setPosition(240, 600);
-    titleBackground->addChild(std::move(title), 1, -9);
+    titleBackground->addChild(std::move(title), z::kTitle, tags::kTitleLogo);
 
     auto light2 = engine::Sprite::create("images/insert/TeXiao_2.png");
     light2->setPosition(260, 680);
-    titleBackground->addChild(std::move(light2), 1)->runAction(endlessSpin(1));
+    titleBackground->addChild(std::move(light2), z::kTitle)->runAction(endlessSpin(1));
 
     auto menu = engine::Menu::create();
     menu->setAnchor(0, 0);
     menu->setPosition(0, 0);
-    titleMenu = titleBackground->addChild(std::move(menu), 1, -8);
+    titleMenu = titleBackground->addChild(std::move(menu), z::kTitle, tags::kTitleMenu);
 
     auto guide = engine::Button::create("images/insert/GameGuide_1.png", "images/insert/GameGuide_2.png",
                                         [this](engine::Button* b) { XinShouBtn(b); });
@@ -69,15 +70,15 @@ void HelloWorld::InsertMain() {
     auto play = engine::Button::create("images/insert/play.png", "images/insert/play.png",
                                        [this](engine::Button* b) { menuDown1(b); });
     play->setPosition(240, 1350);
-    auto* playButton = titleMenu->addChild(std::move(play), 1, kPlayTag);
+    auto* playButton = titleMenu->addChild(std::move(play), z::kTitle, tags::kPlayButton);
     playButton->runAction(engine::seq(engine::moveTo(0.5f, {240, 310}), engine::moveTo(0.125f, {240, 380}),
                                       engine::moveTo(0.125f, {240, 350}),
                                       engine::callWithNode([this](engine::Node* n) { fadeMebu(n); })));
 
     auto press = [this](engine::Button* b) { menuDown2(b); };
-    addSwitchPair(titleMenu, kEffectsOnTag, "images/insert/musicon.png", "images/insert/musicoff.png", {350, 50},
+    addSwitchPair(titleMenu, tags::kEffectsOn, "images/insert/musicon.png", "images/insert/musicoff.png", {350, 50},
                   soundSwitchOn(SoundSwitch::Effects), press);
-    addSwitchPair(titleMenu, kLoopOnTag, "images/insert/listenon.png", "images/insert/listenoff.png", {430, 50},
+    addSwitchPair(titleMenu, tags::kLoopOn, "images/insert/listenon.png", "images/insert/listenoff.png", {430, 50},
                   soundSwitchOn(SoundSwitch::Loop), press);
 }
 
@@ -90,11 +91,12 @@ void HelloWorld::menuDown2(engine::Button* button) {
     // Read before the switch changes: turning effects off still clicks, turning them on is silent.
     playEffect(kClick);
     const int tag = button->tag();
-    if (tag != kEffectsOnTag && tag != kEffectsOffTag && tag != kLoopOnTag && tag != kLoopOffTag) return;
+    if (tag != tags::kEffectsOn && tag != tags::kEffectsOff && tag != tags::kLoopOn && tag != tags::kLoopOff) return;
 
     // Every title button rests until the switch has settled.
     titleMenu->setEnabled(false);
-    if (tag == kEffectsOnTag || tag == kEffectsOffTag) setSoundSwitch(SoundSwitch::Effects, tag == kEffectsOffTag);
+    if (tag == tags::kEffectsOn || tag == tags::kEffectsOff)
+        setSoundSwitch(SoundSwitch::Effects, tag == tags::kEffectsOff);
 
     auto* pressed = dynamic_cast<engine::Button*>(titleMenu->getChildByTag(tag));
     auto* partner = dynamic_cast<engine::Button*>(titleMenu->getChildByTag(-tag));
@@ -105,7 +107,7 @@ void HelloWorld::menuDown2(engine::Button* button) {
     }
     titleBackground->runAction(engine::seq(engine::delay(kSwitchLock), engine::call([this] { funccal(); })));
 
-    if (tag == kLoopOnTag || tag == kLoopOffTag) setSoundSwitch(SoundSwitch::Loop, tag == kLoopOffTag);
+    if (tag == tags::kLoopOn || tag == tags::kLoopOff) setSoundSwitch(SoundSwitch::Loop, tag == tags::kLoopOff);
 }
 
 void HelloWorld::fadeMebu(engine::Node* node) {
@@ -118,5 +120,5 @@ void HelloWorld::funccal() {
 
 void HelloWorld::XinShouBtn(engine::Button*) {
     if (guideOverlay.attached()) guideOverlay->removeFromParent();
-    if (auto guide = XinShouYinDao::create()) guideOverlay = addChild(std::move(guide), 120);
+    if (auto guide = XinShouYinDao::create()) guideOverlay = addChild(std::move(guide), z::kOverlay);
 }

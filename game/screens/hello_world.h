@@ -18,11 +18,6 @@ public:
     const char* className() const override { return "HelloWorld"; }
 
     // Button tags of the two sound switches; a button's partner has the opposite tag.
-    static constexpr int kEffectsOnTag = -100;
-    static constexpr int kEffectsOffTag = 100;
-    static constexpr int kLoopOnTag = -200;
-    static constexpr int kLoopOffTag = 200;
-    static constexpr int kPlayTag = -5;
 
     // Builds the title: art, lights, the dropping play button, guide and switches.
     void InsertMain();

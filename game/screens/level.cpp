@@ -16,6 +16,7 @@
 #include "game/state/stored_keys.h"
 #include "game/ui/number_label.h"
 #include "game/ui/screen_fitting.h"
+#include "game/ui/tags.h"
 #include "game/words/say.h"
 
 namespace {
@@ -60,7 +61,7 @@ bool Level::init() {
     auto menu = engine::Menu::create();
     menu->setAnchor(0, 0);
     menu->setPosition(0, 0);
-    auto* mapMenu = addChild(std::move(menu), 3);
+    auto* mapMenu = addChild(std::move(menu), z::kMapMenu);
 
     auto back = engine::Button::create("images/level/back_1.png", "images/level/back_2.png",
                                        [this](engine::Button* b) { BackBtn(b); });
@@ -74,14 +75,14 @@ bool Level::init() {
     shop->setPosition(0.88f * window.x, 0.05f * window.y);
     shop->setAnchor(0.5f, 0);
     shop->setScale(scale);
-    mapMenu->addChild(std::move(shop), 1, kShopTag);
+    mapMenu->addChild(std::move(shop), 1, tags::kShopButton);
 
     auto hint = engine::TextLabel::create(say("左右滑动更换关卡页!!!"), "Arial", 24, engine::TextAlign::Center);
     hint->setPosition(0.5f * window.x, 0.15f * window.y);
     hint->setColor({0, 255, 0});
     hint->setOutline({0, 50, 10}, 2);  // bright green on the meadow needs a dark edge to read
     hint->setScale(scale);
-    addChild(std::move(hint), 1, kHintTag);
+    addChild(std::move(hint), z::kMapHint, tags::kMapHint);
 
     GuanKa1Fun();
     GuanKa2Fun();
@@ -134,7 +135,7 @@ void Level::buildPage(int page) {
             auto button = engine::Button::create("images/level/Guan_1.png", "images/level/Guan_1.png",
                                                  [this](engine::Button* b) { GuanKaBtn(b); });
             button->setPosition(fx, fy);
-            pageMenu->addChild(std::move(button), 1, n);
+            pageMenu->addChild(std::move(button), z::kLevelButton, n);
 
             const int stars = storedStars(n);
             auto number = numberLabel(n);
@@ -244,7 +245,7 @@ void Level::enterLevel(int n) {
     OnlyOne* state = OnlyOne::firstOnlyOne();
     state->setOne(0);
     state->setLevel(n);
-    showDialogOn(this, kDialogCoverZ, true);
+    showDialogOn(this, z::kIntroDialog, true);
 }
 
 void Level::BackBtn(engine::Button*) {
@@ -252,7 +253,7 @@ void Level::BackBtn(engine::Button*) {
 }
 
 void Level::ShopGameBtn(engine::Button* button) {
-    if (button->tag() != kShopTag) return;
+    if (button->tag() != tags::kShopButton) return;
     if (shopOverlay.attached()) shopOverlay->removeFromParent();
-    if (auto shop = Shop::create()) shopOverlay = addChild(std::move(shop), kShopZ);
+    if (auto shop = Shop::create()) shopOverlay = addChild(std::move(shop), z::kShop);
 }

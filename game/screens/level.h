@@ -23,10 +23,6 @@ public:
     // A swipe turns a page once the finger has moved this far sideways.
     static constexpr float kSwipeDistance = 30;
     static constexpr float kPageMoveSeconds = 0.2f;
-    static constexpr int kShopTag = 1;
-    static constexpr int kHintTag = 3;
-    static constexpr int kShopZ = 5;
-    static constexpr int kDialogCoverZ = 100;
 
     bool onTouchBegan(const engine::Touch& touch);
     void onTouchMoved(const engine::Touch& touch);

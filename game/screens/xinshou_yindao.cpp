@@ -3,6 +3,7 @@
 #include "engine/director.h"
 #include "game/ui/no_touch_layer.h"
 #include "game/ui/screen_fitting.h"
+#include "game/ui/tags.h"
 
 std::unique_ptr<XinShouYinDao> XinShouYinDao::create() {
     return engine::makeNode<XinShouYinDao>();
@@ -18,7 +19,7 @@ bool XinShouYinDao::init() {
     auto menu = engine::Menu::create();
     menu->setAnchor(0, 0);
     menu->setPosition(0, 0);
-    auto* guideMenu = addChild(std::move(menu), 2);
+    auto* guideMenu = addChild(std::move(menu), z::kOverlayMenu);
 
     auto picture = engine::Button::create("images/XinShou.png", "images/XinShou.png",
                                           [this](engine::Button* b) { ActivityReleaseShopLayer(b); });
@@ -26,7 +27,7 @@ bool XinShouYinDao::init() {
     picture->setScale(scale);
     // The picture is the guide's close button; the back key presses it too.
     picture->answerBackKey();
-    guideMenu->addChild(std::move(picture), 2, kPictureTag);
+    guideMenu->addChild(std::move(picture), z::kOverlayMenu, tags::kGuidePicture);
     return true;
 }
 

@@ -13,6 +13,4 @@ public:
     const char* className() const override { return "XinShouYinDao"; }
     // A tap on the picture: the guide removes itself (xin shou yin dao = newbie guide).
     void ActivityReleaseShopLayer(engine::Button* button);
-
-    static constexpr int kPictureTag = 2;
 };

@@ -5,9 +5,6 @@
 #include "engine/actions.h"
 #include "engine/button.h"
 
-constexpr int kSwitchTop = 4;
-constexpr int kSwitchBeneath = 3;
-
 // Scale to 1.25 and back to 1.0, `half` seconds each way.
 engine::ActionPtr pressPulse(float half = 0.2f);
 

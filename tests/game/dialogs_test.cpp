@@ -12,6 +12,7 @@
 #include "game/screens/level.h"
 #include "game/state/only_one.h"
 #include "game/state/stored_keys.h"
+#include "game/ui/tags.h"
 #include "game_harness.h"
 #include "games_access.h"
 
@@ -58,7 +59,7 @@ TanKuang* introOnMap(GameHarness& h, int level, int mask) {
     state->setOne(0);
     state->setLevel(level);
     state->setdaoju(mask);
-    showDialogOn(map, Level::kDialogCoverZ, true);
+    showDialogOn(map, z::kIntroDialog, true);
     return dialog(h);
 }
 
@@ -214,7 +215,7 @@ TEST(DialogHost, EachModeDropsItsPanelOnTheDimBackgroundWithItsSound) {
             ASSERT_GE(d->children().size(), 2u);
             EXPECT_STREQ(d->children()[0]->className(), "noTouchLayer");
             EXPECT_EQ(d->children()[1], d->dimBackground);
-            EXPECT_EQ(d->dimBackground->tag(), TanKuang::kDimTag);
+            EXPECT_EQ(d->dimBackground->tag(), tags::kDialogDim);
             EXPECT_EQ(d->dimBackground->opacity(), 130);
             EXPECT_EQ(imageOf(d->dimBackground), "images/tankuang/mu.png");
             expectAt(d->dimBackground, 0, 0);
@@ -450,7 +451,7 @@ TEST(IntroPanel, BonusIconsFillTheSlotsFromTheLeft) {
         engine::Sprite* panel = panelOf(d.get());
         ASSERT_TRUE(panel);
         for (int i = 0; i < TanKuang::kSlots; ++i) {
-            engine::Node* slot = panel->getChildByTag(TanKuang::kFirstSlotTag + i);
+            engine::Node* slot = panel->getChildByTag(tags::kFirstBonusSlot + i);
             ASSERT_TRUE(slot);
             EXPECT_EQ(imageOf(slot), "images/tankuang/kong.png");
             if (i < static_cast<int>(c.icons.size())) {
@@ -478,7 +479,7 @@ TEST(IntroPanel, RainbowIconShowsInAboutTwentyOneIntrosOfAHundred) {
         auto d = TanKuang::create();
         engine::Sprite* panel = panelOf(d.get());
         const int slot = seed % 2 ? 0 : 2;
-        const auto& icons = panel->getChildByTag(TanKuang::kFirstSlotTag + slot)->children();
+        const auto& icons = panel->getChildByTag(tags::kFirstBonusSlot + slot)->children();
         if (!icons.empty() && imageOf(icons[0]) == "images/tankuang/tong.png") ++shown;
     }
     EXPECT_GT(shown, runs * 17 / 100);
@@ -488,7 +489,7 @@ TEST(IntroPanel, RainbowIconShowsInAboutTwentyOneIntrosOfAHundred) {
     const uint64_t before = gameRandom().state();
     auto d = TanKuang::create();
     EXPECT_EQ(gameRandom().state(), before);
-    EXPECT_TRUE(panelOf(d.get())->getChildByTag(TanKuang::kFirstSlotTag)->children().empty());
+    EXPECT_TRUE(panelOf(d.get())->getChildByTag(tags::kFirstBonusSlot)->children().empty());
 }
 
 TEST(IntroPanel, UnearnedStarsAreGrey) {
@@ -555,7 +556,7 @@ TEST(IntroPanel, ShowsTheLevelAndItsGoalAboveEverythingElse) {
         expectAt(start, 230, 80);
         EXPECT_EQ(close->image(), "images/tankuang/btn_close_1.png");
         EXPECT_EQ(close->pressedImage(), "images/tankuang/btn_close_2.png");
-        EXPECT_EQ(close->tag(), TanKuang::kCloseTag);
+        EXPECT_EQ(close->tag(), tags::kIntroClose);
         expectAt(close, 390, 390);
     }
 }

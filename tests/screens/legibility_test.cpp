@@ -19,6 +19,7 @@
 #include "game/dialogs/tan_kuang.h"
 #include "game/screens/level.h"
 #include "game/state/only_one.h"
+#include "game/ui/tags.h"
 #include "game_harness.h"
 #include "games_access.h"
 
@@ -296,7 +297,7 @@ TanKuang* openIntro(GameHarness& h, int level) {
     state->setOne(0);
     state->setLevel(level);
     state->setdaoju(111);  // rows, columns and crosses: three bonus icons
-    showDialogOn(map, Level::kDialogCoverZ, true);
+    showDialogOn(map, z::kIntroDialog, true);
     h.advance(1.5);  // the panel has dropped in
     return dynamic_cast<TanKuang*>(h.findByClass("TanKuang"));
 }
@@ -537,7 +538,7 @@ TEST(Texts, LettersStandOutFromWhatIsAroundThem) {
                 h.settle();
                 auto* map = dynamic_cast<Level*>(h.screen());
                 ASSERT_TRUE(map);
-                auto* hint = dynamic_cast<engine::TextLabel*>(map->getChildByTag(Level::kHintTag));
+                auto* hint = dynamic_cast<engine::TextLabel*>(map->getChildByTag(tags::kMapHint));
                 ASSERT_TRUE(hint);
                 Camera cam(window);
                 EXPECT_GE(letterContrast(cam, hint), 3.0) << "the map's swipe hint: \"" << hint->text() << "\"";
