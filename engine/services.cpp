@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 
 #include "engine/director.h"
 #include "engine/language.h"
@@ -14,24 +15,33 @@ namespace engine {
 
 // ---- sound ----
 
+void RecordingAudio::keep(SoundCall call) {
+    if (calls_.size() >= kMaxKept) {
+        calls_.pop_front();
+        ++dropped_;
+    }
+    calls_.push_back(std::move(call));
+}
+
 void RecordingAudio::playEffect(const std::string& file) {
-    calls_.push_back({SoundCall::Effect, file, false});
+    keep({SoundCall::Effect, file, false});
     if (inner_) inner_->playEffect(file);
 }
 
 void RecordingAudio::playMusic(const std::string& file, bool loop) {
-    calls_.push_back({SoundCall::Music, file, loop});
+    keep({SoundCall::Music, file, loop});
     if (inner_) inner_->playMusic(file, loop);
 }
 
 void RecordingAudio::stopMusic() {
-    calls_.push_back({SoundCall::StopMusic, "", false});
+    keep({SoundCall::StopMusic, "", false});
     if (inner_) inner_->stopMusic();
 }
 
 std::vector<SoundCall> RecordingAudio::takeNew() {
-    std::vector<SoundCall> out(calls_.begin() + static_cast<long>(taken_), calls_.end());
-    taken_ = calls_.size();
+    std::vector<SoundCall> out(std::make_move_iterator(calls_.begin()), std::make_move_iterator(calls_.end()));
+    // A new deque: the old one's blocks go back at once.
+    std::deque<SoundCall>().swap(calls_);
     return out;
 }
 
@@ -67,7 +77,7 @@ std::string& rootDir() {
 }  // namespace
 
 void setServices(Services services) {
-    if (!services.audio) services.audio = std::make_shared<RecordingAudio>();
+    if (!services.audio) services.audio = std::make_shared<SilentAudio>();
     if (!services.settings) services.settings = std::make_shared<MemorySettings>();
     if (!services.text) services.text = std::make_shared<EstimatedTextMeasure>();
     installed() = std::move(services);
@@ -77,9 +87,21 @@ static void ensureServices() {
     if (!installed().audio) setServices({});
 }
 
-RecordingAudio& audio() {
+Audio& audio() {
     ensureServices();
     return *installed().audio;
+}
+
+RecordingAudio* soundRecorder() {
+    ensureServices();
+    return dynamic_cast<RecordingAudio*>(installed().audio.get());
+}
+
+RecordingAudio& recordSounds() {
+    if (RecordingAudio* r = soundRecorder()) return *r;
+    auto recorder = std::make_shared<RecordingAudio>(installed().audio);
+    installed().audio = recorder;
+    return *recorder;
 }
 Settings& settings() {
     ensureServices();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,24 +34,41 @@ struct SoundCall {
     bool loop = false;
 };
 
-// Remembers every call (for tests and dumps) and passes it on to a real
-// backend when it has one.
+// Remembers the calls nobody has taken yet (tests, a script's dumps) and
+// passes each on to a real backend when it has one. It keeps at most
+// kMaxKept of them, dropping the oldest, so that a run that never takes them
+// stays within bounds. Only a run that reads the calls has one: a player's
+// game talks to its sound backend directly.
 class RecordingAudio : public Audio {
 public:
-    explicit RecordingAudio(std::unique_ptr<Audio> inner = nullptr) : inner_(std::move(inner)) {}
+    static constexpr size_t kMaxKept = 65536;
+
+    explicit RecordingAudio(std::shared_ptr<Audio> inner = nullptr) : inner_(std::move(inner)) {}
     void playEffect(const std::string& file) override;
     void playMusic(const std::string& file, bool loop) override;
     void stopMusic() override;
 
-    const std::vector<SoundCall>& calls() const { return calls_; }
-    // Calls since the previous take, oldest first.
+    // The calls not taken yet, oldest first.
+    const std::deque<SoundCall>& calls() const { return calls_; }
+    // Those calls, handed over and forgotten.
     std::vector<SoundCall> takeNew();
-    void clear() { calls_.clear(), taken_ = 0; }
+    void clear() { calls_.clear(); }
+    // Calls dropped, unread, to stay within kMaxKept.
+    size_t dropped() const { return dropped_; }
 
 private:
-    std::unique_ptr<Audio> inner_;
-    std::vector<SoundCall> calls_;
-    size_t taken_ = 0;
+    void keep(SoundCall call);
+    std::shared_ptr<Audio> inner_;
+    std::deque<SoundCall> calls_;
+    size_t dropped_ = 0;
+};
+
+// Plays nothing: the sound of a run with no sound backend.
+class SilentAudio : public Audio {
+public:
+    void playEffect(const std::string&) override {}
+    void playMusic(const std::string&, bool) override {}
+    void stopMusic() override {}
 };
 
 // ---- text measuring ----------------------------------------------------
@@ -70,7 +88,7 @@ public:
 // ---- the installed services --------------------------------------------
 
 struct Services {
-    std::shared_ptr<RecordingAudio> audio;
+    std::shared_ptr<Audio> audio;
     std::shared_ptr<Settings> settings;
     std::shared_ptr<TextMeasure> text;
     double clockStart = 0;  // wall clock (seconds since the epoch) at game time 0
@@ -78,7 +96,13 @@ struct Services {
 
 // Installs the services; missing ones are replaced by in-memory defaults.
 void setServices(Services services);
-RecordingAudio& audio();
+Audio& audio();
+// The recorder in front of the installed sound, when a test or a script's
+// dumps asked for one (recordSounds, or a RecordingAudio installed); else null.
+RecordingAudio* soundRecorder();
+// Puts a recorder in front of the installed sound, once, and returns it:
+// from now on the calls are kept until taken.
+RecordingAudio& recordSounds();
 Settings& settings();
 TextMeasure& textMeasure();
 // Whole seconds of the wall clock the game reads: clockStart plus game time.

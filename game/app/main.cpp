@@ -250,9 +250,11 @@ int runWindowed(const CommandLine& cl, const std::shared_ptr<engine::Settings>& 
     if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("SDL_VIDEODRIVER"))
         return fail("no display found (DISPLAY and WAYLAND_DISPLAY are unset); --headless runs without one");
     // Sound opens after the first frame is on the screen.
-    auto late = std::make_unique<engine::sdl::LateAudio>();
+    auto late = std::make_shared<engine::sdl::LateAudio>();
     engine::sdl::LateAudio* sound = late.get();
-    auto audio = std::make_shared<engine::RecordingAudio>(std::move(late));
+    // A script's dumps report the sounds played; a player's game keeps none.
+    std::shared_ptr<engine::Audio> audio = late;
+    if (!cl.script.empty()) audio = std::make_shared<engine::RecordingAudio>(late);
     engine::setServices({audio, settings, engine::sdl::ttfTextMeasure(),
                          static_cast<double>(cl.time.value_or(static_cast<long long>(std::time(nullptr))))});
     engine::sdl::DesktopOptions opts;

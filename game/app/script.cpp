@@ -470,7 +470,8 @@ std::string makeDump() {
     }
     j.endObject();
     j.key("sounds").beginArray();
-    for (auto& c : engine::audio().takeNew()) {
+    // Sounds are recorded from the first dump on, where nothing asked before.
+    for (auto& c : engine::recordSounds().takeNew()) {
         j.beginObject();
         if (c.kind == engine::SoundCall::StopMusic) {
             j.key("stop").value("music");

@@ -84,6 +84,8 @@ EMSCRIPTEN_KEEPALIVE char* sl_run(const char* text) {
     while (std::getline(in, line))
         if (auto e = checked.addLine(line, ++number)) return copyOut(*e);
     lineNumber = number;
+    // From the page's first script on, the sounds are kept for its dumps.
+    engine::recordSounds();
     script->feed(all);
     if (script->empty())
         sl_js_script_settled(nullptr);
@@ -106,6 +108,7 @@ EMSCRIPTEN_KEEPALIVE char* sl_run_now(const char* text) {
     while (std::getline(in, line))
         if (auto e = now.addLine(line, ++number)) return copyOut(*e);
     std::string error;
+    engine::recordSounds();
     now.run([] { engine::director().step(1.0 / 60); }, false, error);
     engine::web::requestFrame();
     return error.empty() ? nullptr : copyOut(error);

@@ -7,17 +7,11 @@
 
 #include "engine/platform/sdl/fonts.h"
 #include "engine/services.h"
+#include "engine/transition_tiles.h"
 
 namespace engine::sdl {
 
 namespace {
-
-// Text not drawn for this many frames is let go.
-constexpr long kTextKeepFrames = 600;
-// Fade-down tiles are about this many points square; a wave this many rows
-// tall runs down the screen.
-constexpr float kTilePoints = 40;
-constexpr float kWaveRows = 4;
 
 SDL_Color colorOf(Tint tint) {
     return {tint.color.r, tint.color.g, tint.color.b, tint.alpha};
@@ -74,7 +68,7 @@ bool ImagePreload::take(const Texture* texture, int density, DecodedImage& out) 
 SdlRenderer::~SdlRenderer() {
     for (auto& [key, image] : images_)
         if (image.texture) SDL_DestroyTexture(image.texture);
-    for (auto& [key, e] : texts_) release(e);
+    texts_.clear(release);
     if (scratch_) SDL_DestroyTexture(scratch_);
 }
 
@@ -181,14 +175,7 @@ bool SdlRenderer::coversFrame(Size size, const Affine& toWorld) const {
 void SdlRenderer::endFrame() {
     clearIfPending();  // nothing was drawn
     forgetImagesNotDrawnSince(frame_ - kImageKeepFrames);
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (frame_ - it->second.usedFrame > kTextKeepFrames) {
-            release(it->second);
-            it = texts_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    texts_.forgetUnused(frame_, release);
     SDL_RenderFlush(renderer_);
 }
 
@@ -623,26 +610,25 @@ void SdlRenderer::fillColour(Size size, const Affine& toWorld, SDL_Color color, 
     drawQuad(nullptr, 0, 0, {}, size, toWorld, color);
 }
 
-void SdlRenderer::release(TextEntry& e) {
-    if (e.texture) SDL_DestroyTexture(e.texture);
-    if (e.outline) SDL_DestroyTexture(e.outline);
-    e.texture = e.outline = nullptr;
+void SdlRenderer::release(TextRaster& r) {
+    if (r.texture) SDL_DestroyTexture(r.texture);
+    if (r.outline) SDL_DestroyTexture(r.outline);
+    r.texture = r.outline = nullptr;
 }
 
-void SdlRenderer::rasterise(const TextLabel& label, TextEntry& e) {
+void SdlRenderer::rasterise(const TextLabel& label, TextEntry& entry) {
     ++rasterCount_;
+    TextRaster& e = entry.raster;
     release(e);
-    e.text = label.text(), e.font = label.font(), e.size = label.fontSize(), e.revision = label.revision();
-    e.align = label.align();
-    const float scale = e.scale.scale();
-    int px = std::max(1, static_cast<int>(std::lround(e.size * scale)));
+    const float scale = entry.scale.scale();
+    int px = std::max(1, static_cast<int>(std::lround(entry.size * scale)));
     FontBook& book = FontBook::get();
-    Font* font = book.fontFor(e.text, e.font, px);
+    Font* font = book.fontFor(entry.text, entry.font, px);
     if (!font) return;
     // Lines are drawn one by one in white (the tint colours them), aligned
     // within the widest; with an outline, the same again with the font's
     // outlines stroked, on a canvas `ring` pixels larger on each side.
-    Size whole = book.measure(e.text, e.font, px);
+    Size whole = book.measure(entry.text, entry.font, px);
     int w = std::max(1, static_cast<int>(whole.width)), h = std::max(1, static_cast<int>(whole.height));
     auto paint = [&](int ring) -> SDL_Texture* {
         SDL_Surface* canvas =
@@ -651,14 +637,14 @@ void SdlRenderer::rasterise(const TextLabel& label, TextEntry& e) {
         SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
         const int skip = font->lineSkip();
         int y = 0;
-        for (const auto& line : splitLines(e.text)) {
+        for (const auto& line : splitLines(entry.text)) {
             if (!line.empty()) {
                 if (SDL_Surface* s = font->render(line, ring)) {
                     // An outlined line is `ring` larger on every side.
                     const int inner = s->w - 2 * ring;
                     SDL_Rect at{0, y, s->w, s->h};
-                    if (e.align == TextAlign::Center) at.x = (w - inner) / 2;
-                    if (e.align == TextAlign::Right) at.x = w - inner;
+                    if (entry.align == TextAlign::Center) at.x = (w - inner) / 2;
+                    if (entry.align == TextAlign::Right) at.x = w - inner;
                     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
                     SDL_BlitSurface(s, nullptr, canvas, &at);
                     SDL_FreeSurface(s);
@@ -682,25 +668,24 @@ void SdlRenderer::rasterise(const TextLabel& label, TextEntry& e) {
 
 void SdlRenderer::drawText(const TextLabel& label, const Affine& toWorld, Tint tint) {
     clearIfPending();
-    TextEntry& e = texts_[&label];
     // Rasterised at the size it is shown in output pixels, so that large
     // windows and scaled labels stay crisp.
-    const bool changed = e.revision != label.revision() || e.text != label.text() || e.font != label.font() ||
-                         e.size != label.fontSize() || e.align != label.align();
-    if (e.scale.update(TextRasterScale::wanted(toWorld, fit_.scale), frame_, changed)) rasterise(label, e);
-    e.usedFrame = frame_;
+    bool again = false;
+    TextEntry& entry = texts_.draw(label, toWorld, fit_.scale, frame_, again);
+    if (again) rasterise(label, entry);
+    const TextRaster& e = entry.raster;
     if (!e.texture) return;
     // The raster is drawn texel for texel at its own size over the label's
     // box, aligned in it as the text is (hinted glyphs at a larger size are
     // not exactly that much wider: stretched to the box they would blur).
     // At scale 1 the raster is the box.
     const Size size = label.contentSize();
-    const float per = 1 / e.scale.scale();
+    const float per = 1 / entry.scale.scale();
     const Size drawn{static_cast<float>(e.width) * per, static_cast<float>(e.height) * per};
     Affine at;
-    at.tx = e.align == TextAlign::Left    ? 0
-            : e.align == TextAlign::Right ? size.width - drawn.width
-                                          : (size.width - drawn.width) / 2;
+    at.tx = entry.align == TextAlign::Left    ? 0
+            : entry.align == TextAlign::Right ? size.width - drawn.width
+                                              : (size.width - drawn.width) / 2;
     at.ty = (size.height - drawn.height) / 2;
     const Affine toText = toWorld * at;
     if (e.outline) {
@@ -752,30 +737,17 @@ void SdlRenderer::drawTransition(bool fadeDown, float progress, const std::funct
 
     if (!fadeDown) {
         // Cross-fade: the new scene over the opaque old one at the progress.
-        SDL_SetTextureAlphaMod(target, static_cast<Uint8>(std::lround(progress * 255)));
+        SDL_SetTextureAlphaMod(target, crossFadeAlpha(progress));
         SDL_RenderCopy(renderer_, target, nullptr, nullptr);
         clipToView(true);
         return;
     }
-    // Fade-down: the old scene in tiles that shrink away as a wave runs from
-    // the top row to the bottom, uncovering the new scene; the tiles cover
-    // the whole output, the spare space beside the view too.
-    const int viewX = 0, viewY = 0, viewW = outW_, viewH = outH_;
-    int cols = std::max(1, static_cast<int>(std::ceil(static_cast<float>(viewW) / (kTilePoints * fit_.scale))));
-    int rows = std::max(1, static_cast<int>(std::ceil(static_cast<float>(viewH) / (kTilePoints * fit_.scale))));
-    float front = progress * (static_cast<float>(rows) + kWaveRows);
-    for (int r = 0; r < rows; ++r) {
-        float gone = std::clamp((front - static_cast<float>(r)) / kWaveRows, 0.0f, 1.0f);
-        if (gone >= 1) continue;
-        int y0 = viewY + r * viewH / rows, y1 = viewY + (r + 1) * viewH / rows;
-        SDL_SetTextureAlphaMod(target, static_cast<Uint8>(std::lround((1 - gone) * 255)));
-        for (int c = 0; c < cols; ++c) {
-            int x0 = viewX + c * viewW / cols, x1 = viewX + (c + 1) * viewW / cols;
-            SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
-            float keep = 1 - gone;
-            SDL_FRect dst{x0 + (1 - keep) * src.w / 2.0f, y0 + (1 - keep) * src.h / 2.0f, src.w * keep, src.h * keep};
-            SDL_RenderCopyF(renderer_, target, &src, &dst);
-        }
+    // Fade-down: the old scene in the engine's tiles, uncovering the new one.
+    for (const TransitionTile& t : fadeDownTiles(progress, outW_, outH_, fit_)) {
+        SDL_SetTextureAlphaMod(target, t.alpha);
+        const SDL_Rect src{t.srcX0, t.srcY0, t.srcX1 - t.srcX0, t.srcY1 - t.srcY0};
+        const SDL_FRect dst{t.dstX0, t.dstY0, t.dstX1 - t.dstX0, t.dstY1 - t.dstY0};
+        SDL_RenderCopyF(renderer_, target, &src, &dst);
     }
     clipToView(true);
 }

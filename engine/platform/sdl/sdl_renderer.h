@@ -14,6 +14,7 @@
 #include "engine/label.h"
 #include "engine/platform/sdl/png_image.h"
 #include "engine/render.h"
+#include "engine/text_cache.h"
 #include "engine/view_fit.h"
 
 namespace engine::sdl {
@@ -96,26 +97,21 @@ public:
     // The scale (output pixels per point) a label's text was last rasterised
     // at; 0 when it has not been drawn.
     float textRasterScale(const TextLabel& label) const {
-        auto it = texts_.find(&label);
-        return it == texts_.end() ? 0 : it->second.scale.scale();
+        const auto* e = texts_.find(label);
+        return e ? e->scale.scale() : 0;
     }
 
 private:
-    struct TextEntry {
-        std::string text, font;
-        float size = 0;
-        // Output pixels per point the glyphs are rasterised at.
-        TextRasterScale scale;
-        int revision = -1;
-        TextAlign align = TextAlign::Center;
+    // A label's raster (the engine's TextCache decides when to make it).
+    struct TextRaster {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         // The ring around the glyphs, when the label has one: white, drawn in
         // the outline's colour; `ring` pixels wider on every side.
         SDL_Texture* outline = nullptr;
         int ring = 0;
-        long usedFrame = 0;
     };
+    using TextEntry = TextCache<TextRaster>::Entry;
 
     struct Image {
         SDL_Texture* texture = nullptr;
@@ -162,7 +158,7 @@ private:
     void drawQuad(SDL_Texture* texture, int texW, int texH, const Rect& src, Size size, const Affine& toWorld,
                   SDL_Color color);
     void rasterise(const TextLabel& label, TextEntry& entry);
-    static void release(TextEntry& entry);
+    static void release(TextRaster& raster);
 
     SDL_Renderer* renderer_;
     int outW_ = 0, outH_ = 0;
@@ -176,7 +172,7 @@ private:
     bool clearPending_ = false;
     bool software_ = false;
     bool softwareSampling_ = false;  // SDL's own software rasteriser draws
-    std::map<const TextLabel*, TextEntry> texts_;
+    TextCache<TextRaster> texts_;
     SDL_Texture* scratch_ = nullptr;
     int scratchW_ = 0, scratchH_ = 0;
     long frame_ = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/frame_pacer.h"
 #include "engine/platform/sdl/desktop.h"
 #include "engine/platform/sdl/png_image.h"
 #include "engine/platform/sdl/renderer_choice.h"
@@ -244,9 +245,6 @@ private:
     void toggleFullscreen();
     void toBackground();
     void toForeground();
-    // Brings game time up to now. After a deliberate sleep the whole wait
-    // counts, in steps the engine takes whole; otherwise one frame.
-    void update(double elapsed, bool slept);
 
     Application& app_;
     const DesktopOptions& options_;
@@ -513,14 +511,6 @@ void WindowLoop::handle(const SDL_Event& e) {
     }
 }
 
-void WindowLoop::update(double elapsed, bool slept) {
-    if (!slept) {
-        director_.step(elapsed);
-        return;
-    }
-    director_.stepThrough(elapsed);
-}
-
 int WindowLoop::run() {
     // On the desktop the platform makes the view, whatever the game would
     // make for itself.
@@ -530,19 +520,13 @@ int WindowLoop::run() {
     if (int status = startVideo()) return status;
     if (int status = open()) return status;
 
-    auto last = Clock::now();
-    bool slept = false;
+    // Game time, as the engine's pacer counts it: the steady clock in seconds.
+    auto now = [] { return seconds(Clock::now().time_since_epoch()); };
+    FramePacer pacer(director_);
+    pacer.resetClock(now());
     while (!quit_) {
-        bool changedAsleep = false;
-        if (slept) {
-            // The time asleep passes before the events that woke the loop, so
-            // that what a touch starts does not begin with the idle time behind it.
-            auto now = Clock::now();
-            update(seconds(now - last), true);
-            changedAsleep = director_.frameChanged();
-            last = now;
-            slept = false;
-        }
+        // The time asleep passes before the events that woke the loop.
+        const bool changedAsleep = pacer.wakeUp(now());
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
         if (quit_ || windowLost()) break;
@@ -555,15 +539,13 @@ int WindowLoop::run() {
             } else {
                 SDL_WaitEventTimeout(nullptr, kLongestSleepMs);
             }
-            last = Clock::now();
-            slept = false;
+            pacer.resetClock(now());
             continue;
         }
         if (options_.onFrame && !options_.onFrame()) break;
 
         auto frameStart = Clock::now();
-        update(seconds(frameStart - last), slept);
-        last = frameStart;
+        pacer.step(seconds(frameStart.time_since_epoch()));
         auto stepped = Clock::now();
         double drawMs = 0;
         if (director_.frameChanged() || changedAsleep || exposed_) {
@@ -581,18 +563,15 @@ int WindowLoop::run() {
             if (options_.afterFirstFrame) options_.afterFirstFrame();
         }
 
-        // Pacing: the next frame at the frame interval while anything moves
-        // (or a script plays); otherwise sleep until an event or the next timer.
-        std::optional<double> wake = director_.nextWakeIn();
-        double interval = director_.animationInterval() > 0 ? director_.animationInterval() : 1.0 / 60;
-        if (options_.onFrame || (wake && *wake <= interval)) {
-            double left = interval - seconds(Clock::now() - frameStart);
-            if (left > 0.0005) SDL_WaitEventTimeout(nullptr, static_cast<int>(left * 1000));
-            slept = false;
+        // The next frame at the frame interval while anything moves (or a
+        // script plays); otherwise sleep until an event or the next timer.
+        const FramePacer::Next next = pacer.next(now(), seconds(frameStart.time_since_epoch()), !!options_.onFrame);
+        if (!next.sleep) {
+            if (*next.seconds > 0.0005) SDL_WaitEventTimeout(nullptr, static_cast<int>(*next.seconds * 1000));
         } else {
-            int ms = wake ? static_cast<int>(*wake * 1000) + 1 : kLongestSleepMs;
+            // Awake now and then all the same, to notice a lost window.
+            const int ms = next.seconds ? static_cast<int>(*next.seconds * 1000) : kLongestSleepMs;
             SDL_WaitEventTimeout(nullptr, std::min(ms, kLongestSleepMs));
-            slept = true;
         }
     }
     notePlace();

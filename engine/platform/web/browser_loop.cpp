@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "engine/frame_pacer.h"
 #include "engine/platform/web/browser.h"
 #include "engine/platform/web/web_renderer.h"
 #include "engine/view_fit.h"
@@ -46,18 +47,18 @@ public:
 private:
     Vec2 toPoints(float cssX, float cssY) const;
     void catchUp(double nowMs);
-    void update(double elapsed, bool slept);
     bool scripted() const { return options_.wantsFrames && options_.wantsFrames(); }
 
     Application& app_;
     BrowserOptions options_;
     Director& director_ = Director::get();
+    // The engine's pacing, on the page's clock in seconds.
+    FramePacer pacer_{director_};
     WebRenderer renderer_;
     Size css_{480, 800};
     int pixelW_ = 480, pixelH_ = 800;
     Insets safe_;  // CSS pixels of the canvas under a notch or a home bar
-    double lastMs_ = -1;
-    bool slept_ = false, exposed_ = true, away_ = false, down_ = false;
+    bool exposed_ = true, away_ = false, down_ = false;
     Vec2 lastTouch_;
     long drawn_ = 0;
     double lastDrawMs_ = 0, busiestMs_ = 0;
@@ -98,53 +99,35 @@ bool BrowserLoop::start() {
     director_.createView("Sweet Link", options_.view);
     director_.setScreen(css_, css_.width > 0 ? static_cast<float>(pixelW_) / css_.width : 1);
     if (!app_.applicationDidFinishLaunching()) return false;
-    lastMs_ = sl_js_now();
-    slept_ = false;
+    pacer_.resetClock(sl_js_now() / 1000);
     sl_js_set_running(1);
     sl_js_request_frame();
     return true;
 }
 
-void BrowserLoop::update(double elapsed, bool slept) {
-    if (!slept) {
-        director_.step(elapsed);
-        return;
-    }
-    // After a deliberate sleep the whole wait counts.
-    director_.stepThrough(elapsed);
-}
-
 // The time asleep passes before an event that ends the sleep, so what a
 // touch starts does not begin with the idle time behind it.
 void BrowserLoop::catchUp(double nowMs) {
-    if (!slept_ || away_ || !director_.animating()) return;
-    update(std::max(0.0, (nowMs - lastMs_) / 1000), true);
-    if (director_.frameChanged()) exposed_ = true;
-    lastMs_ = nowMs;
-    slept_ = false;
+    if (away_ || !director_.animating()) return;
+    if (pacer_.wakeUp(nowMs / 1000)) exposed_ = true;
 }
 
 double BrowserLoop::frame(double nowMs) {
     if (away_ || !director_.animating()) {
         // Nothing runs in the background and time away is not game time; a
         // script still gets its turns, so that it can bring the game back.
-        lastMs_ = nowMs;
-        slept_ = false;
+        pacer_.resetClock(nowMs / 1000);
         if (scripted()) {
             options_.onFrame();
             return 16;
         }
         return -1;
     }
-    bool wasSlept = slept_;
     if (scripted()) {
         options_.onFrame();
         if (away_ || !director_.animating()) return scripted() ? 16 : -1;
     }
-    double elapsed = std::max(0.0, (nowMs - lastMs_) / 1000);
-    update(elapsed, wasSlept);
-    lastMs_ = nowMs;
-    slept_ = false;
+    pacer_.step(nowMs / 1000);
     if (director_.frameChanged() || exposed_) {
         double t0 = sl_js_now();
         const float px = css_.width > 0 ? static_cast<float>(pixelW_) / css_.width : 1;
@@ -156,12 +139,10 @@ double BrowserLoop::frame(double nowMs) {
         // An image still on its way draws as nothing: draw again once it is here.
         exposed_ = renderer_.imagesPending() > 0;
     }
-    if (scripted()) return 0;
-    std::optional<double> wake = director_.nextWakeIn();
-    double interval = director_.animationInterval() > 0 ? director_.animationInterval() : 1.0 / 60;
-    if (wake && *wake <= interval) return 0;
-    slept_ = true;
-    return wake ? *wake * 1000 + 1 : -1;
+    // The display paces the frames while anything moves: the next one it shows.
+    const FramePacer::Next next = pacer_.next(nowMs / 1000, nowMs / 1000, scripted());
+    if (!next.sleep) return 0;
+    return next.seconds ? *next.seconds * 1000 : -1;
 }
 
 Vec2 BrowserLoop::toPoints(float cssX, float cssY) const {
@@ -199,8 +180,7 @@ void BrowserLoop::setVisible(bool visible, double nowMs) {
     if (!away_) return;
     away_ = false;
     exposed_ = true;
-    lastMs_ = nowMs;
-    slept_ = false;
+    pacer_.resetClock(nowMs / 1000);
     sl_js_set_running(1);
     app_.applicationWillEnterForeground();
     sl_js_request_frame();
@@ -219,8 +199,8 @@ void BrowserLoop::resize(float cssW, float cssH, int pixelW, int pixelH, Insets 
 }  // namespace
 
 bool startBrowser(Application& app, BrowserOptions options) {
-    auto audio = std::make_shared<RecordingAudio>(webAudio());
-    setServices({audio, localStorageSettings(), canvasTextMeasure(), static_cast<double>(std::time(nullptr))});
+    // No recorder: the page's script runner starts one when it is first used.
+    setServices({webAudio(), localStorageSettings(), canvasTextMeasure(), static_cast<double>(std::time(nullptr))});
     static BrowserLoop instance(app, std::move(options));
     loop = &instance;
     return instance.start();

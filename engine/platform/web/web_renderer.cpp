@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/services.h"
+#include "engine/transition_tiles.h"
 
 // The page's half (platform.js) decodes images and draws text; these upload
 // the result into a texture made here.
@@ -30,12 +31,6 @@ namespace engine::web {
 
 namespace {
 
-// Text not drawn for this many frames is let go.
-constexpr long kTextKeepFrames = 600;
-// Fade-down tiles are about this many points square; a wave this many rows
-// tall runs down the screen.
-constexpr float kTilePoints = 40;
-constexpr float kWaveRows = 4;
 constexpr size_t kMaxQuads = 4096;
 
 // GLSL ES 1.00 runs on WebGL 2 and 1 alike.
@@ -94,10 +89,7 @@ GLuint newTexture() {
 WebRenderer::~WebRenderer() {
     for (auto& [key, image] : images_)
         if (image.texture) glDeleteTextures(1, &image.texture);
-    for (auto& [key, e] : texts_) {
-        if (e.texture) glDeleteTextures(1, &e.texture);
-        if (e.outline) glDeleteTextures(1, &e.outline);
-    }
+    texts_.clear(release);
     if (scratchTex_) glDeleteTextures(1, &scratchTex_);
     if (scratchFbo_) glDeleteFramebuffers(1, &scratchFbo_);
     if (white_) glDeleteTextures(1, &white_);
@@ -217,15 +209,7 @@ void WebRenderer::setTarget(GLuint framebuffer) {
 
 void WebRenderer::endFrame() {
     flush();
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (frame_ - it->second.usedFrame > kTextKeepFrames) {
-            if (it->second.texture) glDeleteTextures(1, &it->second.texture);
-            if (it->second.outline) glDeleteTextures(1, &it->second.outline);
-            it = texts_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    texts_.forgetUnused(frame_, release);
 }
 
 void WebRenderer::drawFrame(Director& director, int pixelWidth, int pixelHeight, Insets safe) {
@@ -316,21 +300,26 @@ void WebRenderer::fillRect(Size size, const Affine& toWorld, Tint tint) {
     quad(white_, 0, 0, {}, size, toWorld, tint, Blend::Normal);
 }
 
-void WebRenderer::rasterise(const TextLabel& label, TextEntry& e) {
+void WebRenderer::release(TextRaster& r) {
+    if (r.texture) glDeleteTextures(1, &r.texture);
+    if (r.outline) glDeleteTextures(1, &r.outline);
+    r.texture = r.outline = 0;
+}
+
+void WebRenderer::rasterise(const TextLabel& label, TextEntry& entry) {
     ++rasterCount_;
-    e.text = label.text(), e.font = label.font(), e.size = label.fontSize(), e.revision = label.revision();
-    e.align = label.align();
-    e.scale = e.raster.scale();
+    TextRaster& e = entry.raster;
+    const float scale = entry.scale.scale();
     if (!e.texture) e.texture = newTexture();
-    float px = std::max(1.0f, std::round(e.size * e.scale));
-    int align = e.align == TextAlign::Left ? 0 : e.align == TextAlign::Right ? 2 : 1;
-    sl_js_raster_text(e.texture, e.text.c_str(), e.font.c_str(), px, align, &e.width, &e.height);
+    float px = std::max(1.0f, std::round(entry.size * scale));
+    int align = entry.align == TextAlign::Left ? 0 : entry.align == TextAlign::Right ? 2 : 1;
+    sl_js_raster_text(e.texture, entry.text.c_str(), entry.font.c_str(), px, align, &e.width, &e.height);
     // The outline: the same text stroked `ring` pixels wide on a canvas
     // `ring` larger on each side, in white (drawn in the outline's colour).
-    e.ring = label.outlineWidth() > 0 ? std::max(1, static_cast<int>(std::lround(label.outlineWidth() * e.scale))) : 0;
+    e.ring = label.outlineWidth() > 0 ? std::max(1, static_cast<int>(std::lround(label.outlineWidth() * scale))) : 0;
     if (e.ring > 0) {
         if (!e.outline) e.outline = newTexture();
-        sl_js_raster_outline(e.outline, e.text.c_str(), e.font.c_str(), px, align, e.ring);
+        sl_js_raster_outline(e.outline, entry.text.c_str(), entry.font.c_str(), px, align, e.ring);
     } else if (e.outline) {
         glDeleteTextures(1, &e.outline);
         e.outline = 0;
@@ -339,13 +328,12 @@ void WebRenderer::rasterise(const TextLabel& label, TextEntry& e) {
 
 void WebRenderer::drawText(const TextLabel& label, const Affine& toWorld, Tint tint) {
     if (!ready_) return;
-    TextEntry& e = texts_[&label];
     // Rasterised at the size it is shown in drawing-buffer pixels (the
     // label's and its parents' scales with the view's fit to the canvas).
-    const bool changed = e.revision != label.revision() || e.text != label.text() || e.font != label.font() ||
-                         e.size != label.fontSize() || e.align != label.align();
-    if (e.raster.update(TextRasterScale::wanted(toWorld, fit_.scale), frame_, changed)) rasterise(label, e);
-    e.usedFrame = frame_;
+    bool again = false;
+    TextEntry& entry = texts_.draw(label, toWorld, fit_.scale, frame_, again);
+    if (again) rasterise(label, entry);
+    const TextRaster& e = entry.raster;
     if (e.width <= 0 || e.height <= 0) return;
     const Size size = label.contentSize();
     if (e.outline) {
@@ -407,38 +395,23 @@ void WebRenderer::drawTransition(bool fadeDown, float progress, const std::funct
     // Pixels of the drawing buffer, origin top left; the target's rows run
     // from the bottom up, so a pixel row y is at v = 1 - y / height.
     const float W = static_cast<float>(outW_), H = static_cast<float>(outH_);
-    auto tile = [&](float x0, float y0, float x1, float y1, float keep, uint8_t alpha) {
-        float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, hw = (x1 - x0) / 2 * keep, hh = (y1 - y0) / 2 * keep;
-        const Vec2 corners[4] = {{cx - hw, cy + hh}, {cx + hw, cy + hh}, {cx + hw, cy - hh}, {cx - hw, cy - hh}};
-        const float u0 = x0 / W, u1 = x1 / W, vTop = 1 - y0 / H, vBottom = 1 - y1 / H;
+    auto lay = [&](float sx0, float sy0, float sx1, float sy1, float dx0, float dy0, float dx1, float dy1,
+                   uint8_t alpha) {
+        const Vec2 corners[4] = {{dx0, dy1}, {dx1, dy1}, {dx1, dy0}, {dx0, dy0}};
+        const float u0 = sx0 / W, u1 = sx1 / W, vTop = 1 - sy0 / H, vBottom = 1 - sy1 / H;
         const float uv[4][2] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
         pushQuad(scratchTex_, corners, uv, {{255, 255, 255}, alpha}, Blend::Normal);
     };
     if (!fadeDown) {
         // Cross-fade: the new scene over the opaque old one at the progress.
-        tile(0, 0, W, H, 1, static_cast<uint8_t>(std::lround(progress * 255)));
+        lay(0, 0, W, H, 0, 0, W, H, crossFadeAlpha(progress));
         clipToView(true);
         return;
     }
-    // Fade-down: the old scene in tiles that shrink away as a wave runs from
-    // the top row to the bottom, uncovering the new scene; the tiles cover
-    // the whole output, the spare space beside the view too.
-    const float viewX = 0, viewY = 0, viewW = W, viewH = H;
-    int cols = std::max(1, static_cast<int>(std::ceil(viewW / (kTilePoints * fit_.scale))));
-    int rows = std::max(1, static_cast<int>(std::ceil(viewH / (kTilePoints * fit_.scale))));
-    float front = progress * (static_cast<float>(rows) + kWaveRows);
-    for (int r = 0; r < rows; ++r) {
-        float gone = std::clamp((front - static_cast<float>(r)) / kWaveRows, 0.0f, 1.0f);
-        if (gone >= 1) continue;
-        float y0 = viewY + viewH * static_cast<float>(r) / static_cast<float>(rows);
-        float y1 = viewY + viewH * static_cast<float>(r + 1) / static_cast<float>(rows);
-        auto alpha = static_cast<uint8_t>(std::lround((1 - gone) * 255));
-        for (int c = 0; c < cols; ++c) {
-            float x0 = viewX + viewW * static_cast<float>(c) / static_cast<float>(cols);
-            float x1 = viewX + viewW * static_cast<float>(c + 1) / static_cast<float>(cols);
-            tile(x0, y0, x1, y1, 1 - gone, alpha);
-        }
-    }
+    // Fade-down: the old scene in the engine's tiles, uncovering the new one.
+    for (const TransitionTile& t : fadeDownTiles(progress, outW_, outH_, fit_))
+        lay(static_cast<float>(t.srcX0), static_cast<float>(t.srcY0), static_cast<float>(t.srcX1),
+            static_cast<float>(t.srcY1), t.dstX0, t.dstY0, t.dstX1, t.dstY1, t.alpha);
     clipToView(true);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/render.h"
+#include "engine/text_cache.h"
 #include "engine/view_fit.h"
 
 namespace engine::web {
@@ -64,19 +65,15 @@ private:
         GLuint texture = 0;
         int state = 0;  // 0 waiting for the browser, 1 uploaded, -1 failed
     };
-    struct TextEntry {
-        std::string text, font;
-        float size = 0, scale = 0;
-        // Chooses the scale (drawing-buffer pixels per point) to rasterise at.
-        TextRasterScale raster;
-        int revision = -1;
-        TextAlign align = TextAlign::Center;
+    // A label's raster (the engine's TextCache decides when to make it).
+    struct TextRaster {
         GLuint texture = 0;
         int width = 0, height = 0;
         GLuint outline = 0;  // the ring around the glyphs, `ring` pixels wide
         int ring = 0;
-        long usedFrame = 0;
     };
+    using TextEntry = TextCache<TextRaster>::Entry;
+    static void release(TextRaster& raster);
 
     Image& imageFor(const Texture& texture, int density);
     // Everything drawn is cut off at the view's edge, but what covers the window.
@@ -104,7 +101,7 @@ private:
     GLuint scratchFbo_ = 0, scratchTex_ = 0;
     int scratchW_ = 0, scratchH_ = 0;
     std::map<std::pair<const Texture*, int>, Image> images_;  // by density
-    std::map<const TextLabel*, TextEntry> texts_;
+    TextCache<TextRaster> texts_;
     int pending_ = 0;
     long frame_ = 0, frameQuads_ = 0, frameCalls_ = 0, rasterCount_ = 0;
 };
