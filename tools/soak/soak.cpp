@@ -4,7 +4,12 @@
 // seed, the frame and the last commands, and writes the whole session as a
 // script that replays the fault.
 //
-//   soak --hours H --seed S [--assets DIR] [--window WxH] [--out FILE]
+//   soak --hours H --seed S [--assets DIR] [--window WxH] [--out FILE] [--memory-every MINUTES] [--clear-often]
+//
+// Every sound the game plays is taken as a script's dump takes it and must
+// name a sound of the game; --memory-every prints the process's resident
+// memory every so many game minutes, which stays flat over hours of play;
+// --clear-often makes nearly every turn on the board a clear, with its sounds.
 //
 // With --kills K --settings-dir DIR it plays on a real settings file
 // instead, in a child process (or two at once, --games 2) killed at a random
@@ -44,6 +49,16 @@
 
 namespace {
 
+// The process's resident memory, from /proc/self/statm.
+double residentMiB() {
+    long pages = 0, resident = 0;
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 // The stored counts a player spends and packs add to: crystals and each item's stock.
 std::vector<std::string> countKeys() {
     std::vector<std::string> keys = {stored::kCrystals};
@@ -73,6 +88,16 @@ void walk(engine::Node* n, std::vector<engine::Node*>& out) {
 class Soak {
 public:
     Soak(uint64_t seed, engine::Size window) : seed_(seed), dice_(seed), window_(window) {}
+    ~Soak() {
+        if (history_) std::fclose(history_);
+    }
+    Soak(const Soak&) = delete;
+    Soak& operator=(const Soak&) = delete;
+    // Print the resident memory every so many game minutes (0: never).
+    void reportMemoryEvery(double minutes) { memoryEvery_ = minutes * 60; }
+    // On a board that takes touches, mostly clear a pair of neighbours of
+    // one kind, as a player in a hurry does: a clear (and its sounds) a second.
+    void clearOften() { clearOften_ = true; }
     // Plays the multi-value actions (gifts, level ends) more often than a player finds them.
     void playActions() { actions_ = true; }
 
@@ -80,6 +105,7 @@ public:
     std::string check() {
         auto& d = engine::director();
         if (engine::Node::strayTimerCount() != 0) return "a timer fired on a node that had left the tree";
+        if (auto e = checkSounds(); !e.empty()) return e;
         if (auto e = checkSettings(); !e.empty()) return e;
         std::vector<engine::Node*> all;
         if (d.runningScene()) walk(d.runningScene(), all);
@@ -158,6 +184,24 @@ public:
         return "";
     }
 
+    // The sounds played since the last frame, taken as a dump takes them:
+    // each is a sound of the game (or the background loop's stop).
+    std::string checkSounds() {
+        engine::RecordingAudio* recorder = engine::soundRecorder();
+        if (!recorder) return "no sound recorder";
+        for (const engine::SoundCall& c : recorder->takeNew()) {
+            ++sounds_;
+            if (c.kind == engine::SoundCall::StopMusic) continue;
+            if (c.file.rfind("musics/", 0) != 0 || !std::filesystem::is_regular_file(engine::assetPath(c.file)))
+                return "a sound that is not the game's: " + c.file;
+            if (c.kind == engine::SoundCall::Music && !c.loop) return "the background music plays once";
+        }
+        if (recorder->dropped() > 0) return "sounds were dropped";
+        // The log lines go the same way, as a dump takes them.
+        engine::takeLogLines();
+        return "";
+    }
+
     std::string checkSettings() {
         for (auto& [k, v] : engine::settings().all()) {
             bool isBool = v.type == engine::SettingValue::Bool;
@@ -227,6 +271,21 @@ public:
                     engine::Rect r = target->worldBounds();
                     return "tap " + pt(r.x + r.width * 0.5f, r.y + r.height * 0.5f) + "\nwait 0.1";
                 }
+            }
+        }
+        if (clearOften_ && !engine::settings().getBool(stored::kEffects, true)) return "set-bool music true";
+        if (clearOften_ && g && g->run().busy) return "wait 1.05";
+        if (clearOften_ && g && g->run().takesTouches() && dice_.below(100) < 85) {
+            std::vector<std::pair<int, int>> pairs;
+            for (int a = 0; a < board::kCells; ++a)
+                for (int b = a + 1; b < board::kCells; ++b)
+                    if (board::neighbours(a, b) && g->model().kindAt(a) == g->model().kindAt(b))
+                        pairs.push_back({a, b});
+            if (!pairs.empty()) {
+                auto [a, b] = pairs[static_cast<size_t>(dice_.below(static_cast<int>(pairs.size())))];
+                board::Point p = board::cellCentre(board::columnOf(a), board::rowOf(a));
+                board::Point q = board::cellCentre(board::columnOf(b), board::rowOf(b));
+                return "drag " + pt(p.x * sx, p.y * sy) + " " + pt(q.x * sx, q.y * sy) + " 2";
             }
         }
         int roll = dice_.below(100);
@@ -318,9 +377,21 @@ public:
         };
         const double limit = hours * 3600;
         int line = 0;
+        // The session goes to a file as it is played, so that the soak's own
+        // memory does not grow with its length.
+        history_ = std::tmpfile();
+        double nextReport = 0;
         while (engine::director().time() < limit && fault.empty()) {
+            if (memoryEvery_ > 0 && engine::director().time() >= nextReport) {
+                std::printf("soak memory: game minute %4.0f: %.1f MiB resident, %ld sounds\n",
+                            engine::director().time() / 60, residentMiB(), sounds_);
+                std::fflush(stdout);
+                nextReport += memoryEvery_;
+            }
             std::string cmd = nextCommand();
-            history_.push_back(cmd);
+            if (history_) std::fprintf(history_, "%s\n", cmd.c_str());
+            recent_.push_back(cmd);
+            if (recent_.size() > 200) recent_.pop_front();
             Script script(host);
             size_t start = 0;
             while (start <= cmd.size()) {
@@ -339,9 +410,11 @@ public:
             if (fault.empty()) fault = check();
         }
         if (fault.empty()) {
-            std::printf("soak seed %llu: %.2f game hours, %ld frames, %d levels entered, %ld clears, clean\n",
-                        static_cast<unsigned long long>(seed_), engine::director().time() / 3600, checkedFrames,
-                        levels_, clears_);
+            std::printf(
+                "soak seed %llu: %.2f game hours, %ld frames, %d levels entered, %ld clears, %ld sounds, clean\n",
+                static_cast<unsigned long long>(seed_), engine::director().time() / 3600, checkedFrames, levels_,
+                clears_, sounds_);
+            if (memoryEvery_ > 0) std::printf("soak memory: at the end: %.1f MiB resident\n", residentMiB());
             for (auto& [name, frames] : screenFrames_) std::printf("  %-10s %ld frames\n", name.c_str(), frames);
             return 0;
         }
@@ -355,13 +428,17 @@ public:
             "#   sweetlink --headless --window %dx%d --time %lld --settings /tmp/fresh.sqlite3 --script FILE\n",
             static_cast<unsigned long long>(seed_), static_cast<int>(window_.width), static_cast<int>(window_.height),
             static_cast<long long>(o.clockStart));
-        std::string script = head;
-        for (auto& c : history_) script += c + "\n";
         std::fprintf(stderr, "last commands:\n");
-        size_t from = history_.size() > 200 ? history_.size() - 200 : 0;
-        for (size_t i = from; i < history_.size(); ++i) std::fprintf(stderr, "%s\n", history_[i].c_str());
+        for (const std::string& c : recent_) std::fprintf(stderr, "%s\n", c.c_str());
         std::string file = out.empty() ? "soak-fault-" + std::to_string(seed_) + ".script" : out;
-        std::ofstream(file) << script;
+        std::ofstream script(file);
+        script << head;
+        if (history_) {
+            std::rewind(history_);
+            char chunk[4096];
+            size_t n;
+            while ((n = std::fread(chunk, 1, sizeof chunk, history_)) > 0) script.write(chunk, static_cast<long>(n));
+        }
         std::fprintf(stderr, "the whole session is in %s\n", file.c_str());
         return 1;
     }
@@ -370,7 +447,11 @@ private:
     uint64_t seed_;
     Dice dice_;
     engine::Size window_;
-    std::vector<std::string> history_;
+    std::FILE* history_ = nullptr;
+    std::deque<std::string> recent_;
+    double memoryEvery_ = 0;
+    bool clearOften_ = false;
+    long sounds_ = 0;
     Games* lastGames_ = nullptr;
     int lastScore_ = 0;
     int levels_ = 0;
@@ -709,13 +790,15 @@ int runRestarts(uint64_t seed, engine::Size window, int kills, const std::string
 }  // namespace
 
 constexpr const char* kSoakUsage =
-    "usage: soak --hours H --seed S [--assets DIR] [--window WxH] [--out FILE]\n"
+    "usage: soak --hours H --seed S [--assets DIR] [--window WxH] [--out FILE] [--memory-every MINUTES]\n"
+    "            [--clear-often]\n"
     "       soak --kills K --settings-dir DIR --seed S [--games 1|2] [--assets DIR] [--window WxH]\n"
     "  --kills K: play on a real settings file in DIR, killed and restarted K times, checking the file each time\n"
     "  --games 2: two games play on the file at once, and both are killed each time\n";
 
 int main(int argc, char** argv) {
-    double hours = 0.1;
+    double hours = 0.1, memoryEvery = 0;
+    bool clearOften = false;
     uint64_t seed = 1;
     int kills = 0, games = 1;
     std::string settingsDir;
@@ -741,6 +824,10 @@ int main(int argc, char** argv) {
             assets = need();
         else if (a == "--out")
             out = need();
+        else if (a == "--memory-every")
+            memoryEvery = std::atof(need().c_str());
+        else if (a == "--clear-often")
+            clearOften = true;
         else if (a == "--kills")
             kills = std::atoi(need().c_str());
         else if (a == "--settings-dir")
@@ -772,5 +859,8 @@ int main(int argc, char** argv) {
         }
         return runRestarts(seed, window, kills, settingsDir, games);
     }
-    return Soak(seed, window).run(hours, out);
+    Soak soak(seed, window);
+    soak.reportMemoryEvery(memoryEvery);
+    if (clearOften) soak.clearOften();
+    return soak.run(hours, out);
 }
