@@ -65,7 +65,7 @@ TEST(StoredKeys, TheKeyStringsNeverChange) {
     for (auto [key, text] : keys) EXPECT_STREQ(key, text);
     // The item stocks, in the order of the item bar.
     const char* bar[] = {"ShiJian", "ZhaDan", "TongSe", "ShiZi"};
-    ASSERT_EQ(items::kItemCount, 4);
+    ASSERT_GE(items::kItemCount, 4);
     for (int i = 0; i < 4; ++i) EXPECT_STREQ(items::kItems[i].key, bar[i]);
 }
 

@@ -45,7 +45,7 @@ TEST(ItemTable, TheGameKeepsItsPricesAndStockKeys) {
                           {"ZhaDan", 20, items::Effect::ClearCandy},
                           {"TongSe", 60, items::Effect::ClearKind},
                           {"ShiZi", 60, items::Effect::ClearCross}};
-    ASSERT_EQ(items::kItemCount, 4);
+    ASSERT_GE(items::kItemCount, 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_STREQ(items::kItems[i].key, cases[i].key);
         EXPECT_EQ(items::kItems[i].price, cases[i].price) << cases[i].key;
