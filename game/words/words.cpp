@@ -16,7 +16,7 @@ const Row kTable[] = {
     {"点击需要炸毁的糖果!!!", "Tap a candy to blow it up"},
     {"点击糖果 消除全部相同类型糖果!!!", "Tap a candy to clear its colour"},
     {"点击糖果 十字消除糖果!!!", "Tap a candy to clear its row and column"},
-    {"左右滑动更换关卡页!!!", "Swipe left or right for more levels"},
+    {"左右滑动更换关卡页!!!", "Swipe for more levels"},
     // What a pack gave, over the board.
     {"获得礼包！", "Pack received!"},
     // Crystals and the items, one name each wherever they are shown.
@@ -66,8 +66,8 @@ const Row kTable[] = {
     {"点击道具后，", "Tap it, then tap"},
     {"点击需要炸毁的糖果", "the candy to blow up"},
     {"点击道具后点击糖果，", "Tap it, then a candy:"},
-    {"消除全部相同类型糖果", "all of its colour clear"},
-    {"消除它所在的整行和整列", "its row and column clear"},
+    {"消除全部相同类型糖果", "clears all of its colour"},
+    {"消除它所在的整行和整列", "clears its row and column"},
     {"道具用完后，每次消耗 {price} 水晶", "None left? Each use costs {price} crystals"},
     {"新手礼物：每种道具各 1 个已放入道具栏！", "A gift: one of each item is in your bar!"},
     {"点击开始游戏", "Tap to play"},

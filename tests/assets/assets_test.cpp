@@ -684,18 +684,25 @@ TEST(AssetPaintedTable, TheTutorialPaintsThePriceTheGameCharges) {
 }
 
 TEST(AssetPaintedTable, TheShopBoardPaintsEachPacksContents) {
+    // Everything the board says, one text after another.
+    auto allSaid = [](const std::vector<std::string>& said) {
+        std::string all;
+        for (const std::string& s : said) all += s + "|";
+        return all;
+    };
     std::vector<items::Pack> packs(std::begin(items::kShopPacks), std::end(items::kShopPacks));
-    auto said = wordsPainted(engine::languageIndex("en"), 440, 700,
-                             [&](const art::Image& i) { art::paintShopBoard(i, packs); });
-    for (const char* words : {"Crystals ×200  Time ×5  Bomb ×10", "Same Colour ×5  Cross ×3", "Crystals ×20",
-                              "Crystals ×45", "Crystals ×100", "Crystals ×150"})
-        EXPECT_TRUE(saysSomewhere(said, words)) << words;
+    const std::string en = allSaid(wordsPainted(engine::languageIndex("en"), 440, 700,
+                                                [&](const art::Image& i) { art::paintShopBoard(i, packs); }));
+    for (const char* words : {"Crystals ×200", "Time ×5", "Bomb ×10", "Same Colour ×5", "Cross ×3", "|Crystals ×20|",
+                              "|Crystals ×45|", "|Crystals ×100|", "|Crystals ×150|"})
+        EXPECT_NE(en.find(words), std::string::npos) << words << " in " << en;
     packs[0].items[static_cast<size_t>(items::itemIndex("ShiZi"))] = 7;
     packs[3].crystals = 110;
-    said = wordsPainted(art::kOwnLanguage, 440, 700, [&](const art::Image& i) { art::paintShopBoard(i, packs); });
-    EXPECT_TRUE(saysSomewhere(said, "同色 ×5  十字 ×7"));
-    EXPECT_TRUE(saysSomewhere(said, "水晶 ×110"));
-    EXPECT_FALSE(saysSomewhere(said, "水晶 ×100"));
+    const std::string zh =
+        allSaid(wordsPainted(art::kOwnLanguage, 440, 700, [&](const art::Image& i) { art::paintShopBoard(i, packs); }));
+    EXPECT_NE(zh.find("十字 ×7"), std::string::npos) << zh;
+    EXPECT_NE(zh.find("|水晶 ×110|"), std::string::npos) << zh;
+    EXPECT_EQ(zh.find("|水晶 ×100|"), std::string::npos) << zh;
 }
 
 // ---------------------------------------------------------------- sounds

@@ -728,21 +728,28 @@ void paintShopBoard(const Image& img, std::span<const items::Pack> packs, std::s
             drawTextLeft(cr, "超值大礼包", 92, cy - 30, title);
             TextStyle st = caption(15, kBrown);
             st.alignLeft = true;
-            // The contents on two lines, the first the longer; they stop
-            // short of the buy button.
-            st.maxWidth = 186;
+            // The contents on two lines split where they come out most even,
+            // in one type size that fits both short of the buy button.
+            const double room = 186;
             std::vector<std::string> entries = {entry(items::kCrystalsName, pack.crystals)};
             for (size_t k = 0; k < table.size() && k < pack.items.size(); ++k)
                 if (pack.items[k] > 0) entries.push_back(entry(table[k].name, pack.items[k]));
+            auto joined = [&](size_t from, size_t to) {
+                std::string line;
+                for (size_t k = from; k < to; ++k) line += (line.empty() ? "" : "  ") + entries[k];
+                return line;
+            };
             std::string lines[2];
-            const size_t first = (entries.size() + 1) / 2;
-            for (size_t k = 0; k < entries.size(); ++k) {
-                std::string& line = lines[k < first ? 0 : 1];
-                if (!line.empty()) line += "  ";
-                line += entries[k];
+            double widest = 1e9;
+            for (size_t split = 1; split <= entries.size(); ++split) {
+                const std::string a = joined(0, split), b = joined(split, entries.size());
+                const double w = std::max(measureText(cr, a, st).w, b.empty() ? 0.0 : measureText(cr, b, st).w);
+                if (w < widest) widest = w, lines[0] = a, lines[1] = b;
             }
+            if (widest > room) st.px *= room / widest;
+            st.maxWidth = room;
             drawTextLeft(cr, lines[0], 92, cy + 2, st);
-            drawTextLeft(cr, lines[1], 92, cy + 28, st);
+            if (!lines[1].empty()) drawTextLeft(cr, lines[1], 92, cy + 28, st);
         } else {
             for (int g = 0; g < i; ++g) crystal(cr, 52 + g * 11, cy + 4 - (g % 2) * 8, 30);
             TextStyle st = outlined(24, hex(0x1a5e9e));
