@@ -78,7 +78,7 @@ TEST(ItemTable, PacksGiveCrystalsAndTheirItems) {
 }
 
 TEST(ItemTable, TutorialPagesAndPricedWords) {
-    EXPECT_EQ(items::kTutorialItemPages, 2);
+    EXPECT_EQ(items::kTutorialItemPages, (items::kItemCount + 1) / 2) << "two items a page";
     EXPECT_EQ(items::tutorialPageImage(1), "images/games/DaoJuTiShi_1.png");
     EXPECT_EQ(items::tutorialPageImage(2), "images/games/DaoJuTiShi_2.png");
     struct Case {
