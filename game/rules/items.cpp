@@ -2,12 +2,21 @@
 
 namespace items {
 
-std::string withPrice(const std::string& words, int price) {
-    static constexpr std::string_view kMark = "{price}";
+namespace {
+std::string fillIn(const std::string& words, std::string_view mark, int n) {
     std::string out = words;
-    for (size_t at = out.find(kMark); at != std::string::npos; at = out.find(kMark, at))
-        out.replace(at, kMark.size(), std::to_string(price));
+    for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at))
+        out.replace(at, mark.size(), std::to_string(n));
     return out;
+}
+}  // namespace
+
+std::string withPrice(const std::string& words, int price) {
+    return fillIn(words, "{price}", price);
+}
+
+std::string withCount(const std::string& words, int count) {
+    return fillIn(words, "{count}", count);
 }
 
 std::string tutorialPageImage(int page) {

@@ -97,6 +97,10 @@ constexpr bool armedUse(const Item& item) {
 inline constexpr const char* kPriceWords = "道具用完后，每次消耗 {price} 水晶";
 // Words with `{price}` replaced by the price.
 std::string withPrice(const std::string& words, int price);
+// The tutorial's last item page says what its gift gave: `{count}` of each item.
+inline constexpr const char* kGiftWords = "新手礼物：每种道具各 {count} 个已放入道具栏！";
+// Words with `{count}` replaced by the count.
+std::string withCount(const std::string& words, int count);
 
 // The crystals of the shop board and the packs.
 inline constexpr const char* kCrystalsName = "水晶";

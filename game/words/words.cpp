@@ -69,7 +69,7 @@ const Row kTable[] = {
     {"消除全部相同类型糖果", "clears all of its colour"},
     {"消除它所在的整行和整列", "clears its row and column"},
     {"道具用完后，每次消耗 {price} 水晶", "None left? Each use costs {price} crystals"},
-    {"新手礼物：每种道具各 1 个已放入道具栏！", "A gift: one of each item is in your bar!"},
+    {"新手礼物：每种道具各 {count} 个已放入道具栏！", "A gift: {count} of each item is in your bar!"},
     {"点击开始游戏", "Tap to play"},
     // The shop.
     {"选一个礼包，立即到账！", "Tap a pack and it's yours!"},

@@ -93,6 +93,8 @@ TEST(ItemTable, TutorialPagesAndPricedWords) {
         {"{price", 5, "{price"},
     };
     for (const auto& c : cases) EXPECT_EQ(items::withPrice(c.words, c.price), c.said) << c.words;
+    EXPECT_EQ(items::withCount(items::kGiftWords, 1), "新手礼物：每种道具各 1 个已放入道具栏！");
+    EXPECT_EQ(items::withCount(items::kPriceWords, 3), items::kPriceWords) << "a count fills only its own place";
 }
 
 }  // namespace

@@ -562,7 +562,8 @@ void paintItemPage(const Image& img, int page, std::span<const items::Item> tabl
         drawTextLeft(cr, items::withPrice(say(items::kPriceWords), it.price), 76, top + 160, cost);
     }
     if (page == pages) {
-        drawText(cr, "新手礼物：每种道具各 1 个已放入道具栏！", w / 2, 532, caption(16, hex(0xd02a6a)));
+        drawText(cr, items::withCount(say(items::kGiftWords), items::tutorialGift().items[0]), w / 2, 532,
+                 caption(16, hex(0xd02a6a)));
         drawText(cr, "点击开始游戏", w / 2, h - 52, caption(18, hex(0xb06a8a)));
     } else {
         drawText(cr, "点击继续", w / 2, h - 52, caption(18, hex(0xb06a8a)));
