@@ -168,6 +168,27 @@ std::optional<double> Director::nextWakeIn() const {
     return soonest;
 }
 
+ViewFit Director::screenFit() const {
+    const Size s = screenSize();
+    return fitView(window_, s.width, s.height, safe_);
+}
+
+Vec2 Director::viewPointOf(Vec2 p) const {
+    return screenFit().toView(p.x, screenSize().height - p.y);
+}
+
+Vec2 Director::screenPointOf(Vec2 p) const {
+    const Vec2 w = screenFit().toWindow(p);
+    return {w.x, screenSize().height - w.y};
+}
+
+Rect Director::screenRectOf(Rect r) const {
+    const ViewFit f = screenFit();
+    const float h = screenSize().height;
+    const Vec2 a = f.toWindow({r.x, r.y}), b = f.toWindow({r.x + r.width, r.y + r.height});
+    return {a.x, h - a.y, b.x - a.x, a.y - b.y};
+}
+
 void Director::touch(TouchPhase phase, Vec2 p) {
     // In the background nothing begins or moves, but a lifted finger still
     // ends its touch, so that its claimer lets go and the next touch counts.

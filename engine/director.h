@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/node.h"
+#include "engine/view_fit.h"
 
 namespace engine {
 
@@ -47,9 +48,18 @@ public:
     // centred (engine/view_fit.h), and pictures that cover the window fill
     // the rest. The platform says; until it does, the view's own size at one
     // pixel per point.
-    void setScreen(Size points, float pixelsPerPoint = 1) { screen_ = points, pixelRatio_ = pixelsPerPoint; }
+    void setScreen(Size points, float pixelsPerPoint = 1, Insets safe = {}) {
+        screen_ = points, pixelRatio_ = pixelsPerPoint, safe_ = safe;
+    }
     Size screenSize() const { return screen_.width > 0 && screen_.height > 0 ? screen_ : window_; }
     float screenPixelRatio() const { return pixelRatio_; }
+    // How the view sits in the real window, and the two ways between them
+    // for what is said in the window's own points (origin lower left), as
+    // scripts and dumps say it.
+    ViewFit screenFit() const;
+    Vec2 viewPointOf(Vec2 screenPoint) const;
+    Vec2 screenPointOf(Vec2 viewPoint) const;
+    Rect screenRectOf(Rect viewRect) const;
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double animationInterval() const { return interval_; }
 
@@ -109,6 +119,7 @@ private:
     Size window_{480, 800};
     Size screen_;
     float pixelRatio_ = 1;
+    Insets safe_;
     bool hasView_ = false, showStats_ = false;
     std::string title_;
     double interval_ = 1.0 / 60;

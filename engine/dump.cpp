@@ -1,6 +1,7 @@
 #include "engine/dump.h"
 
 #include "engine/button.h"
+#include "engine/director.h"
 #include "engine/label.h"
 #include "engine/particles.h"
 
@@ -43,7 +44,8 @@ void dumpNode(Json& j, Node* n) {
         .value(static_cast<double>(n->contentSize().width))
         .value(static_cast<double>(n->contentSize().height))
         .endArray();
-    Rect w = n->worldBounds();
+    // In the window's points, as a script's touches are.
+    Rect w = Director::get().screenRectOf(n->worldBounds());
     j.key("world")
         .beginArray()
         .value(static_cast<double>(w.x))

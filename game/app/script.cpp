@@ -355,7 +355,8 @@ bool Script::run(const std::function<void()>& frameFn, bool oneFrame, std::strin
                 next();
                 break;
             case Part::Touch:
-                engine::director().touch(part->phase, part->point);
+                // Script points are the window's; the game hears them in its view.
+                engine::director().touch(part->phase, engine::director().viewPointOf(part->point));
                 next();
                 break;
             case Part::Do: {

@@ -153,12 +153,17 @@ public:
     double scale() const { return std::min(static_cast<double>(winW_) / w_, static_cast<double>(winH_) / h_); }
     double left() const { return (winW_ - w_ * scale()) / 2; }
     double top() const { return (winH_ - h_ * scale()) / 2; }
-    // View points (origin lower left) to X11 pixels (origin top left).
+    // Window points (origin lower left, as scripts and dumps say them) to
+    // X11 pixels (origin top left).
     std::string at(double x, double y) const {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%d %d", static_cast<int>(std::lround(left() + x * scale())),
-                      static_cast<int>(std::lround(top() + (h_ - y) * scale())));
+        std::snprintf(buf, sizeof buf, "%d %d", static_cast<int>(std::lround(x)),
+                      static_cast<int>(std::lround(winH_ - y)));
         return buf;
+    }
+    // A point of the game's view as the window's: the view is fitted by one factor and centred.
+    std::pair<double, double> fromView(std::pair<double, double> p) const {
+        return {left() + p.first * scale(), winH_ - (top() + (h_ - p.second) * scale())};
     }
     void press(double x, double y) { run("xdotool mousemove --window " + window_ + " " + at(x, y) + " mousedown 1"); }
     void release() { run("xdotool mouseup 1"); }
@@ -358,7 +363,7 @@ TEST(RealWindow, PlayThroughTitleMapLevelPauseAndBack) {
     std::vector<int> link = findLinkOfThree(d["board"]);
     ASSERT_EQ(link.size(), 3u);
     std::vector<std::pair<double, double>> pts;
-    for (int t : link) pts.push_back(cellPoint(t, 1, 1));
+    for (int t : link) pts.push_back(g.fromView(cellPoint(t, 1, 1)));
     g.drag(pts);
     d = g.waitFor([](const JsonValue& d) { return d["board"]["score"].integer() > 0; });
     EXPECT_GT(d["board"]["score"].integer(), 0) << "the link of three was not cleared";
@@ -393,7 +398,7 @@ TEST(RealWindow, LargeWindowMapsPointsToTheDesign) {
     const JsonValue* play = byImage(d["tree"], "images/insert/play.png");
     ASSERT_NE(play, nullptr);
     auto [px, py] = centre(*play);
-    EXPECT_NEAR(px, 240, 2) << "the view is the design's, whatever the window";
+    EXPECT_NEAR(px, 360, 2) << "the play button's box is in the window's points: the view, fitted, is 1.5 times larger";
     g.click(px, py);
     EXPECT_EQ(g.waitFor([](const JsonValue& d) { return d["scene"].s == "Level"; })["scene"].s, "Level");
 }
@@ -433,7 +438,7 @@ TEST(RealWindow, ResizedWindowShowsTheWholeViewAndTouchesWhatIsDrawn) {
         EXPECT_GT(c.realMean, 20) << name << ": the window is black";
         EXPECT_LT(c.worstCell, 60) << name << ": the window does not show the view scaled to fit";
 
-        auto [x, y] = cellPoint(k.cell, 1, 1);
+        auto [x, y] = g.fromView(cellPoint(k.cell, 1, 1));
         g.press(x, y);
         g.pause(0.2);
         JsonValue d = g.dump();

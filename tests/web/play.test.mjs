@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
-import { artifactDir, browser, byClass, byImage, cellPoint, centre, drag, find, linkOfThree, openGame, phoneContext, phones, servedGame, tap, until, url } from "./support.mjs";
+import { artifactDir, browser, byClass, byImage, cellPoint, centre, drag, find, inWindow, linkOfThree, openGame, phoneContext, phones, servedGame, tap, until, url } from "./support.mjs";
 
 servedGame();
 
@@ -41,9 +41,9 @@ describe("play by touch", { concurrency: true }, () => {
       // A swipe to the left turns to page 2, one to the right back to page 1.
       const pageX = (d) => find(d.tree, (n) => n.image === "images/level/bj.png").x;
       const w = view.width, mid = view.height * 0.4;
-      await drag(page, [[w * 0.83, mid], [w * 0.62, mid], [w * 0.4, mid]]);
+      await drag(page, await inWindow(page, [[w * 0.83, mid], [w * 0.62, mid], [w * 0.4, mid]]));
       d = await until(page, "page 2", (d) => Math.abs(pageX(d) + w) < 1);
-      await drag(page, [[w * 0.2, mid], [w * 0.4, mid], [w * 0.62, mid]]);
+      await drag(page, await inWindow(page, [[w * 0.2, mid], [w * 0.4, mid], [w * 0.62, mid]]));
       d = await until(page, "page 1 again", (d) => Math.abs(pageX(d)) < 1);
 
       // Level 1 opens its intro; its start button opens the board.
@@ -72,7 +72,7 @@ describe("play by touch", { concurrency: true }, () => {
       const link = linkOfThree(d.board);
       assert.ok(link, "no link of three on the board");
       const before = d.board.score;
-      await drag(page, link.map((t) => cellPoint(t, view)), { steps: 4 });
+      await drag(page, await inWindow(page, link.map((t) => cellPoint(t, view))), { steps: 4 });
       d = await until(page, "the score to rise", (d) => d.board.score > before);
 
       // Pause and continue.

@@ -67,16 +67,25 @@ export async function openGame(page, url) {
 export const dump = (page) => page.evaluate(() => window.sweetlink.dump());
 export const run = (page, text) => page.evaluate((t) => window.sweetlink.run(t), text);
 
-// Window points (origin lower left, as the engine's touches) to page
-// pixels, through the same fit the game draws with.
+// Window points (the canvas's CSS pixels, origin lower left, as scripts and
+// dumps say them) to page pixels; the game maps them into its view.
 export async function toPage(page, x, y) {
   return page.evaluate(([x, y]) => {
+    const c = document.getElementById("game").getBoundingClientRect();
+    return [c.left + x, c.top + c.height - y];
+  }, [x, y]);
+}
+
+// View points (the game's 480 x 800, origin lower left) as window points:
+// the view is fitted to the canvas by one factor and centred.
+export async function inWindow(page, points) {
+  return page.evaluate((points) => {
     const view = window.sweetlink.stats().view;
     const c = document.getElementById("game").getBoundingClientRect();
     const s = Math.min(c.width / view.width, c.height / view.height);
-    const left = c.left + (c.width - view.width * s) / 2, top = c.top + (c.height - view.height * s) / 2;
-    return [left + x * s, top + (view.height - y) * s];
-  }, [x, y]);
+    const left = (c.width - view.width * s) / 2, bottom = (c.height - view.height * s) / 2;
+    return points.map(([x, y]) => [left + x * s, bottom + y * s]);
+  }, points);
 }
 
 export async function tap(page, x, y) {
@@ -197,8 +206,7 @@ export function linkOfThree(board) {
   return null;
 }
 
-// A cell's centre in view points: the board is laid out for 480 x 800 and
-// stretched to the view.
+// A cell's centre in view points (the board is laid out for 480 x 800).
 export function cellPoint(tag, view) {
   const size = 480 / 7;
   const x = size / 2 + size * (tag % 7), y = 80 + size / 2 + size * (6 - Math.floor(tag / 7));

@@ -71,11 +71,8 @@ for (const [name, phone] of Object.entries(phones)) {
         for (const c of n.children || []) walk(c, busy);
       };
       walk(d2.tree, false);
-      // Node boxes are in the 480 x 800 view's points; the page shows the
-      // view scaled by one factor, centred.
-      const fit = Math.min(phone.width / d2.tree.size[0], phone.height / d2.tree.size[1]);
-      const left = (phone.width - d2.tree.size[0] * fit) / 2, bottom = (phone.height - d2.tree.size[1] * fit) / 2;
-      const onPage = ([a, b, e, f]) => [left + a * fit, bottom + b * fit, left + e * fit, bottom + f * fit];
+      // Node boxes are in the page's points (origin lower left), as the cells are.
+      const onPage = (box) => box;
       let worst = 0, compared = 0;
       web.cells.forEach((c, i) => {
         const q = i % cols, r = Math.floor(i / cols);

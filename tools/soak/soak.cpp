@@ -232,10 +232,11 @@ public:
         auto& d = engine::director();
         char buf[128];
         auto pt = [&](float x, float y) {
-            std::snprintf(buf, sizeof buf, "%.1f %.1f", x, y);
+            // Chosen in view points, said in the window's, as a script says them.
+            const engine::Vec2 w = d.screenPointOf({x, y});
+            std::snprintf(buf, sizeof buf, "%.1f %.1f", w.x, w.y);
             return std::string(buf);
         };
-        // Touches are in view points, whatever the window (the view fits it).
         float W = d.windowSize().width, H = d.windowSize().height;
         float sx = W / 480, sy = H / 800;
         Games* g = nullptr;

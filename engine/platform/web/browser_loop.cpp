@@ -191,7 +191,7 @@ void BrowserLoop::resize(float cssW, float cssH, int pixelW, int pixelH, Insets 
     css_ = {cssW, cssH};
     pixelW_ = pixelW, pixelH_ = pixelH;
     safe_ = safe;
-    director_.setScreen(css_, static_cast<float>(pixelW) / cssW);
+    director_.setScreen(css_, static_cast<float>(pixelW) / cssW, safe_);
     exposed_ = true;
     sl_js_request_frame();
 }
