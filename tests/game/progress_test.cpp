@@ -33,12 +33,11 @@ public:
             for (auto& op : change) {
                 if (!words.empty()) words += " ";
                 words += op.key;
-                if (op.kind == engine::SettingOp::Set)
-                    words += "=" + std::to_string(op.value.value);
-                else if (op.kind == engine::SettingOp::Add)
-                    words += (op.amount < 0 ? "" : "+") + std::to_string(op.amount);
-                else
-                    words += ">=" + std::to_string(op.amount);
+                words += op.kind == engine::SettingOp::Set     ? "="
+                         : op.kind == engine::SettingOp::Raise ? ">="
+                         : op.amount < 0                       ? ""
+                                                               : "+";
+                words += std::to_string(op.kind == engine::SettingOp::Set ? op.value.value : op.amount);
             }
             out.push_back(words);
         }

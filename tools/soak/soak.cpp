@@ -605,8 +605,8 @@ bool twoProcessState(const State& base, const Player& a, const Player& b, const 
         for (auto& k : keys) {
             auto in = stored.find(k);
             auto was = base.find(k);
-            std::optional<engine::SettingValue> got = in == stored.end() ? std::nullopt : std::optional(in->second);
-            std::optional<engine::SettingValue> before = was == base.end() ? std::nullopt : std::optional(was->second);
+            const engine::SettingValue* got = in == stored.end() ? nullptr : &in->second;
+            const engine::SettingValue* before = was == base.end() ? nullptr : &was->second;
             if (sums.count(k)) {
                 int64_t want = (before ? before->value : 0) + sums[k];
                 if (!got || got->value != want) return false;
@@ -616,7 +616,7 @@ bool twoProcessState(const State& base, const Player& a, const Player& b, const 
             } else if (sets.count(k)) {
                 auto& options = sets[k];
                 if (!got || std::find(options.begin(), options.end(), *got) == options.end()) return false;
-            } else if (got != before) {
+            } else if (!got != !before || (got && !(*got == *before))) {
                 return false;
             }
         }

@@ -271,7 +271,7 @@ TEST_F(SqliteSettingsTest, TwoProcessesWritingAtOnceLoseNoneOfEachOthersWrites) 
     auto s = open();
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < kWrites; ++i)
-            EXPECT_EQ(s->getInt("p" + std::to_string(c) + "-" + std::to_string(i), -1), i);
+            EXPECT_EQ(s->getInt(std::string("p") + std::to_string(c) + "-" + std::to_string(i), -1), i);
     EXPECT_EQ(s->all().size(), 2u * kWrites);
 }
 
