@@ -2,7 +2,8 @@
 // asset folder, into one folder of static files. Writes files.json (every
 // file with its size, content hash and, for images, pixel size), the web
 // app manifest with the generated icons, and stamps the build's version (a
-// hash of all the content) into the page and the service worker. Every
+// hash of all the content) into the page and the service worker, and the
+// list's own hash into the worker. Every
 // PNG is shrunk losslessly with optipng, and its decoded pixels are checked
 // against the generator's before the site is written; each picture of the
 // game gets a WebP beside it where that is smaller (see webp.mjs).
@@ -108,6 +109,10 @@ try {
     .filter((n) => iconSizes.has(n))
     .sort((a, b) => a - b)
     .map((n) => ({ src: "assets/icons/sweetlink-" + n + ".png", sizes: n + "x" + n, type: "image/png", purpose: "any" }));
+  // Full-bleed forms for phones that cut icons to their own shape.
+  icons.push(...readdirSync(iconDir).map((f) => /^maskable-(\d+)\.png$/.exec(f)).filter(Boolean)
+    .map((m) => Number(m[1])).sort((a, b) => a - b)
+    .map((n) => ({ src: "assets/icons/maskable-" + n + ".png", sizes: n + "x" + n, type: "image/png", purpose: "maskable" })));
 } catch {
   console.error("pack: warning: no icons in " + iconDir);
 }
@@ -135,17 +140,14 @@ let files = walk(out).map((p) => relative(out, p).split("\\").join("/")).sort()
   .map((p) => entry(p, readFileSync(join(out, p))));
 const templateText = Object.fromEntries(templates.map((t) => [t, readFileSync(join(args.page, t), "utf8")]));
 const version = hash(JSON.stringify({ files, templates: templateText, first, note: args.note || "" }));
-for (const t of templates) writeFileSync(join(out, t), templateText[t].split("__VERSION__").join(version));
+const stamp = (t, more = {}) => Object.entries({ __VERSION__: version, ...more })
+  .reduce((text, [k, v]) => text.split(k).join(v), templateText[t]);
+writeFileSync(join(out, "index.html"), stamp("index.html"));
 files.push(entry("index.html", readFileSync(join(out, "index.html"))));
 files.sort((a, b) => (a.path < b.path ? -1 : 1));
-// The engine's list of its pictures (sizes in points, densities,
-// languages), which the page hands it before the game starts.
-let pictures = "";
-try {
-  pictures = readFileSync(join(out, "assets", "pictures.list"), "utf8");
-} catch {
-  console.error("pack: warning: the asset folder has no pictures.list");
-}
-writeFileSync(join(out, "files.json"), JSON.stringify({ version, note: args.note || "", first, pictures, files }, null, 1) + "\n");
+// The list's own hash goes into the worker, which checks the list with it.
+const listText = JSON.stringify({ version, note: args.note || "", first, files }, null, 1) + "\n";
+writeFileSync(join(out, "files.json"), listText);
+writeFileSync(join(out, "sw.js"), stamp("sw.js", { __LIST_HASH__: hash(listText) }));
 const total = files.reduce((n, f) => n + f.bytes, 0);
 console.log("pack: " + out + ": " + files.length + " files, " + (total / 1048576).toFixed(2) + " MiB, version " + version);

@@ -107,7 +107,8 @@ EMSCRIPTEN_KEEPALIVE char* sl_run_now(const char* text) {
         if (auto e = now.addLine(line, ++number)) return copyOut(*e);
     std::string error;
     now.run([] { engine::director().step(1.0 / 60); }, false, error);
-    engine::web::requestFrame();
+    // The steps ran without drawing: the next frame shows where they ended.
+    engine::web::redraw();
     return error.empty() ? nullptr : copyOut(error);
 }
 

@@ -3,7 +3,7 @@
 // real touches (taps through Playwright, drags through the DevTools
 // protocol), and the game's state read from window.sweetlink.dump().
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
@@ -220,4 +220,81 @@ export function servedGame() {
     await browser?.close();
     server?.close();
   });
+}
+
+// The site served for one case, on a port (an origin: storage and service
+// worker) of its own, with the faults a network and a host have:
+//   down() / up()      every request's connection is cut, as with no network;
+//   drop(ms)           down for ms, then up again;
+//   onBackground(fn)   fn runs once, at the first request for a picture or
+//                      sound that the first scene does not draw (the page's
+//                      background loading has begun);
+//   hold() / release() such requests wait until released;
+//   deploy(dir)        the host serves another build from now on.
+// /elsewhere.html is a page of another kind on the same site, to leave to.
+export async function testServer(dir = siteDir()) {
+  let root = dir, down = false, holding = false, trigger = null;
+  const held = [];
+  const firstOf = (d) => {
+    const list = JSON.parse(readFileSync(join(d, "files.json"), "utf8"));
+    return new Set(list.first.flatMap((p) => ["/assets/" + p, "/assets/lang/en/" + p, "/assets/lang/zh/" + p]));
+  };
+  let first = firstOf(root);
+  const background = (path) => path.startsWith("/assets/") && !path.startsWith("/assets/icons/") && !first.has(path);
+  const server = await serve(() => root, 0, "127.0.0.1", {
+    async before(req, res, url) {
+      if (url.pathname === "/elsewhere.html") {
+        res.writeHead(200, { "Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-cache" });
+        res.end("<!doctype html><meta charset=utf-8><link rel=icon href=\"data:,\"><title>Elsewhere</title><p>Another page.</p>");
+        return true;
+      }
+      if (background(url.pathname) && trigger) {
+        const t = trigger;
+        trigger = null;
+        t();
+      }
+      if (holding && background(url.pathname)) await new Promise((r) => held.push(r));
+      if (down) {
+        req.socket.destroy();
+        return true;
+      }
+      return false;
+    },
+  });
+  const base = "http://127.0.0.1:" + server.address().port + "/";
+  return {
+    server,
+    url: (lang = "en") => base + "?lang=" + lang,
+    base,
+    down() { down = true; },
+    up() { down = false; },
+    drop(ms) {
+      down = true;
+      setTimeout(() => (down = false), ms);
+    },
+    onBackground(fn) { trigger = fn; },
+    hold() { holding = true; },
+    release() {
+      holding = false;
+      held.splice(0).forEach((r) => r());
+    },
+    deploy(next) {
+      root = next;
+      first = firstOf(root);
+    },
+    close: () => new Promise((r) => {
+      holding = false;
+      held.splice(0).forEach((f) => f());
+      server.closeAllConnections();
+      server.close(r);
+    }),
+  };
+}
+
+// A second build of the site (the same game, another version) in a
+// temporary folder, as a host would get from the next release.
+export function packNextBuild(site, out, note) {
+  execFileSync(process.execPath, [join(repo, "web", "pack.mjs"), "--app", site, "--assets", join(site, "assets"),
+    "--page", join(repo, "web", "page"), "--out", out, "--note", note], { stdio: "ignore" });
+  return JSON.parse(readFileSync(join(out, "files.json"), "utf8")).version;
 }
