@@ -230,11 +230,14 @@ export function servedGame() {
 //                      sound that the first scene does not draw (the page's
 //                      background loading has begun);
 //   hold() / release() such requests wait until released;
-//   deploy(dir)        the host serves another build from now on.
+//   deploy(dir)        the host serves another build from now on;
+//   rule(re, fn)       a request whose path matches goes to fn(req, res)
+//                      first, which answers it itself when it returns true
+//                      (or a promise of true): a missing file, a slow one.
 // /elsewhere.html is a page of another kind on the same site, to leave to.
 export async function testServer(dir = siteDir()) {
   let root = dir, down = false, holding = false, trigger = null;
-  const held = [];
+  const held = [], rules = [];
   const firstOf = (d) => {
     const list = JSON.parse(readFileSync(join(d, "files.json"), "utf8"));
     return new Set(list.first.flatMap((p) => ["/assets/" + p, "/assets/lang/en/" + p, "/assets/lang/zh/" + p]));
@@ -258,6 +261,7 @@ export async function testServer(dir = siteDir()) {
         req.socket.destroy();
         return true;
       }
+      for (const [re, fn] of rules) if (re.test(url.pathname) && (await fn(req, res, url))) return true;
       return false;
     },
   });
@@ -282,6 +286,7 @@ export async function testServer(dir = siteDir()) {
       root = next;
       first = firstOf(root);
     },
+    rule(re, fn) { rules.push([re, fn]); },
     close: () => new Promise((r) => {
       holding = false;
       held.splice(0).forEach((f) => f());

@@ -166,8 +166,11 @@
   const trouble = (path, text) => {
     if (text) troubled.set(path, text);
     else troubled.delete(path);
+    // What stops a file for good comes first, then a damaged copy, then the network.
     const texts = [...troubled.values()];
-    say(texts.includes(words.openOnline) ? words.openOnline : texts.length ? words.waiting : firstFrame ? "" : words.loading);
+    const worst = texts.find((t) => t !== words.waiting && t !== words.openOnline) ||
+      texts.find((t) => t === words.openOnline) || texts[0];
+    say(worst || (firstFrame ? "" : words.loading));
   };
   // How many answers saying the file is not there before it counts as missing.
   const kMisses = 4;
@@ -179,7 +182,7 @@
     let tries = 0, misses = 0;
     for (;;) {
       const at = departures;
-      let why;
+      let damaged = false, missed = false;
       try {
         const r = await fetch(path + "?v=" + build, cache ? { cache } : undefined);
         if (r.ok) {
@@ -190,8 +193,9 @@
         }
         const said = r.headers.get("X-Sweetlink");
         if (said === "other-build") throw new Stop(words.newBuild, path + ": the worker has no file of build " + build);
-        why = said === "damaged" ? words.openOnline : null;
-        if (!why && ++misses >= kMisses) throw new Stop(words.missing(path), path + ": HTTP " + r.status);
+        damaged = said === "damaged";
+        missed = !damaged;
+        if (missed && ++misses >= kMisses) throw new Stop(words.missing(path), path + ": HTTP " + r.status);
       } catch (err) {
         if (err instanceof Stop || (typeof WebAssembly !== "undefined" && err instanceof WebAssembly.CompileError)) {
           trouble(path, null);
@@ -203,7 +207,11 @@
         await back();
         continue;
       }
-      if (++tries >= 2 || why) trouble(path, why || words.waiting);
+      // A damaged copy offline is said at once, the network away after two
+      // tries (a file the server lacks is said once it counts as missing).
+      ++tries;
+      if (damaged) trouble(path, words.openOnline);
+      else if (!missed && tries >= 2) trouble(path, words.waiting);
       await pause(backoff(tries));
     }
   }
@@ -427,9 +435,7 @@
         if (!firstFrame) stop(text, err);
         else {
           console.error("sweetlink: " + path + ": " + (err && err.message || err));
-          troubled.set(path, text);
-          notice.textContent = text;
-          notice.hidden = false;
+          trouble(path, text);
         }
       },
       // The game could not start (WebGL refused after all, the application's own set-up).

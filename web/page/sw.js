@@ -112,7 +112,7 @@ async function listOf(version) {
   const text = new TextDecoder().decode(buffer);
   const list = JSON.parse(text);
   if (list.version !== version) return null;
-  const entry = { text, byPath: new Map(list.files.map((f) => [f.path, f])) };
+  const entry = { text, hash: await digest(buffer), byPath: new Map(list.files.map((f) => [f.path, f])) };
   lists.set(version, entry);
   return entry;
 }
@@ -236,7 +236,16 @@ async function serve(event, url, version, path) {
   const list = await listOf(version);
   // A build with no list here or on the server: the server has moved on.
   if (!list) return damagedLists.has(version) ? damaged(event.request) : version === VERSION ? fetch(event.request) : otherBuild();
-  if (path === "files.json") return answer(list.text, "application/json");
+  if (path === "files.json") {
+    // Served from the checked copy; a damaged kept one is put right.
+    const name = "sweetlink-" + version;
+    if (await caches.has(name)) {
+      const cache = await caches.open(name);
+      const kept = await cache.match(scoped("files.json"));
+      if (!kept || (await digest(await kept.arrayBuffer())) !== list.hash) await cache.put(scoped("files.json"), answer(list.text, "application/json"));
+    }
+    return answer(list.text, "application/json");
+  }
   const f = list.byPath.get(path);
   if (!f) return fetch(event.request);  // not a file of the game
   const name = "sweetlink-" + version;
