@@ -67,8 +67,18 @@ function watchLoader() {
 
 describe("the loading screen", () => {
   test("the bar only moves forward, to the end, even when the list of files comes last", withPage(async (page, site) => {
-    // The list arrives after the code has begun to come (a slow answer).
-    site.rule(/^\/files\.json$/, async () => (await sleep(700), false));
+    // The code comes slowly, and the list after its first bytes.
+    site.rule(/^\/files\.json$/, async () => (await sleep(400), false));
+    site.rule(/^\/app\.wasm$/, async (req, res) => {
+      const code = readFileSync(join(siteDir(), "app.wasm"));
+      res.writeHead(200, { "Content-Type": "application/wasm", "Content-Length": code.length, "Cache-Control": "no-cache" });
+      for (let at = 0; at < code.length; at += 16 * 1024) {
+        res.write(code.subarray(at, at + 16 * 1024));
+        await sleep(25);
+      }
+      res.end();
+      return true;
+    });
     await page.goto(site.url("en"));
     await loaderDone(page);
     const { widths } = await page.evaluate(() => window.__loader);
