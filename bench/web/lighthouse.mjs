@@ -37,7 +37,7 @@ const results = [];
 try {
   for (let i = 0; i < runs; ++i) {
     // A fresh browser each run: nothing cached, no service worker yet.
-    const chrome = await launcher.launch({ chromePath: chromiumPath(), chromeFlags: ["--headless=new", "--no-first-run",
+    const chrome = await launcher.launch({ chromePath: chromiumPath(), chromeFlags: ["--headless=new", "--no-sandbox", "--no-first-run",
       "--disable-background-networking", "--disable-component-update", "--disable-sync", "--mute-audio"] });
     try {
       const { lhr } = await lighthouse(url, { port: chrome.port, output: "json", logLevel: "error", onlyCategories: categories });

@@ -154,8 +154,7 @@ std::vector<ImageAsset> makeImages() {
 
     // The application icon for menus, docks and the web app, at the sizes they use.
     for (int n : appIconSizes()) add("icons/sweetlink-" + std::to_string(n) + ".png", n, n, paintAppIcon);
-    for (int n : maskableIconSizes())
-        add("icons/maskable-" + std::to_string(n) + ".png", n, n, paintMaskableIcon);
+    for (int n : maskableIconSizes()) add("icons/maskable-" + std::to_string(n) + ".png", n, n, paintMaskableIcon);
     return v;
 }
 

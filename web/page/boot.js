@@ -445,11 +445,15 @@
       },
       // Instantiated from the module compiled while it arrived.
       instantiateWasm: (imports, done) => {
-        WebAssembly.instantiate(module, imports).then((instance) => done(instance, null),
-          (err) => stop(words.cannotStart, err));
+        WebAssembly.instantiate(module, imports).then((instance) => {
+          sl.timings.instantiated = performance.now();
+          done(instance, null);
+        }, (err) => stop(words.cannotStart, err));
         return {};
       },
-      noInitialRun: false,
+      // The game starts in a task of its own, after the one that made the
+      // module (each is shorter than a long task, for a phone's slow CPU).
+      noInitialRun: true,
       print: (t) => console.log(t),
       printErr: (t) => console.warn(t),
       onAbort: (what) => stop(words.cannotStart, what),
@@ -466,6 +470,9 @@
     let game;
     try {
       game = await SweetLink(Module);
+      await new Promise((res) => setTimeout(res, 0));
+      game.callMain([]);
+      sl.timings.started = performance.now();
     } catch (err) {
       return stop(words.cannotStart, err);
     }
