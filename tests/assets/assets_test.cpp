@@ -395,12 +395,14 @@ TEST(AssetPictures, MaskableIconFillsItsSquareAndKeepsTheHeartInTheSafeCircle) {
         ASSERT_EQ(p.w, n) << name;
         const unsigned char* d = cairo_image_surface_get_data(p.s.get());
         const int stride = cairo_image_surface_get_stride(p.s.get());
+        // A picture saved without alpha is opaque (its top byte means nothing).
+        const bool withAlpha = cairo_image_surface_get_format(p.s.get()) == CAIRO_FORMAT_ARGB32;
         int clear = 0, redOutside = 0, redInside = 0;
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {
                 const uint32_t v = reinterpret_cast<const uint32_t*>(d + y * stride)[x];
                 const int r = (v >> 16) & 0xff, g = (v >> 8) & 0xff;
-                clear += (v >> 24) < 255;
+                clear += withAlpha && (v >> 24) < 255;
                 const double dx = x + 0.5 - n / 2.0, dy = y + 0.5 - n / 2.0;
                 const bool red = r > 150 && g < 110;
                 (dx * dx + dy * dy > 0.4 * 0.4 * n * n ? redOutside : redInside) += red;

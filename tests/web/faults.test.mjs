@@ -219,7 +219,7 @@ test("two builds deployed while an old page stays open: it keeps getting its own
   for (const [dir, v] of [[b, vb], [c, vc]]) {
     site.deploy(dir);
     await lookAway();
-    const end = Date.now() + 60000;
+    const end = Date.now() + 150000;
     while ((await active()) !== v) {
       assert.ok(Date.now() < end, "the worker did not take build " + v);
       await sleep(250);

@@ -195,7 +195,7 @@ export function mainPath(engineName) {
       await started(p);
       assert.equal(await p.evaluate(() => window.sweetlink.version), first, "the start after the deploy mixed builds");
       // The worker serving the page's address without a build named is the active one.
-      await p.waitFor(async (v) => (await (await fetch("files.json")).json()).version === v, nextVersion, 120000,
+      await p.waitFor(async (v) => (await (await fetch("files.json")).json()).version === v, nextVersion, 150000,
         "the worker to take the new build");
       // The running page still gets its own build's files.
       assert.equal(await p.evaluate(async (v) => (await (await fetch("files.json?v=" + v)).json()).version, first), first);

@@ -294,20 +294,30 @@
   // Chromium runs a worker's update, install and activation at its lowest
   // task priority, which a page drawing every frame starves: while the
   // browser looks for a new build, and until a worker it found has taken
-  // over (or given up), the game draws every other frame. The page looks
-  // only once the game has fetched what it wanted: a worker that installs
-  // while the old one serves a burst of requests may wait minutes to take
-  // over, and a navigation meanwhile waits with it.
+  // over (or given up), the game draws fewer frames. The page looks only
+  // once the game has fetched what it wanted, and a new worker takes over
+  // only when a page says so then: a worker that installs while the old one
+  // serves a burst of requests may wait minutes to take over, and a
+  // navigation meanwhile waits with it.
   const updates = { reg: null, last: 0, running: null };
-  const kSlowAtMost = 30000;
-  const whileLooking = (p) => {
+  // Half the frame rate at first; a look still going after a few seconds
+  // (a loaded machine) leaves out more, up to three frames of four.
+  const kSlowAtMost = 120000, kSlowerEvery = 5000;
+  let looking = 0, slowSince = 0;
+  const slowness = () => {
     const web = sl.module && sl.module.web;
-    if (web) web.slowFrames(true);
+    if (web) web.slowFrames(looking ? Math.min(3, 1 + Math.floor((Date.now() - slowSince) / kSlowerEvery)) : 0);
+  };
+  setInterval(() => looking && slowness(), 1000);
+  const whileLooking = (p) => {
+    if (looking++ === 0) slowSince = Date.now();
+    slowness();
     let ended = false;
     const end = () => {
       if (ended) return;
       ended = true;
-      if (web) web.slowFrames(false);
+      looking--;
+      slowness();
     };
     p.then(end, end);
     setTimeout(end, kSlowAtMost);

@@ -27,14 +27,15 @@ Module.web = (function () {
   };
 
   // ---- the frame loop ----------------------------------------------------
-  let raf = 0, timer = 0, running = false, slow = 0, skipped = false;
+  let raf = 0, timer = 0, running = false, slow = 0, skipped = 0;
   const tick = () => {
     raf = 0;
-    // Slowed: every other display frame is left out.
-    if (slow > 0 && (skipped = !skipped)) {
+    // Slowed: `slow` display frames of every slow + 1 are left out.
+    if (slow > 0 && skipped++ < slow) {
       raf = requestAnimationFrame(tick);
       return;
     }
+    skipped = 0;
     if (timer) clearTimeout(timer), (timer = 0);
     const wait = Module._sl_frame(performance.now());
     if (wait === 0) web.requestFrame();
@@ -48,10 +49,10 @@ Module.web = (function () {
     if (on) web.audio.resume(); else web.audio.suspend();
   };
   web.isRunning = () => running;
-  // Half the frame rate while on (counted: each on needs its off), so that
-  // the browser's own low-priority work gets its turn.
-  web.slowFrames = (on) => {
-    slow = Math.max(0, slow + (on ? 1 : -1));
+  // Leaves out n display frames of every n + 1 (0: none), so that the
+  // browser's own low-priority work gets its turn.
+  web.slowFrames = (n) => {
+    slow = Math.max(0, Math.min(8, n | 0));
   };
   // The game could not start: the page says why.
   web.startFailed = (what) => {
