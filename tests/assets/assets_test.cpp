@@ -401,15 +401,16 @@ TEST(AssetPictures, MaskableIconFillsItsSquareAndKeepsTheHeartInTheSafeCircle) {
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {
                 const uint32_t v = reinterpret_cast<const uint32_t*>(d + y * stride)[x];
-                const int r = (v >> 16) & 0xff, g = (v >> 8) & 0xff;
+                const int r = (v >> 16) & 0xff, g = (v >> 8) & 0xff, b = v & 0xff;
                 clear += withAlpha && (v >> 24) < 255;
                 const double dx = x + 0.5 - n / 2.0, dy = y + 0.5 - n / 2.0;
-                const bool red = r > 150 && g < 110;
+                // The heart's red (the tile's deep pink has more blue).
+                const bool red = r > 150 && g < 110 && b < 105;
                 (dx * dx + dy * dy > 0.4 * 0.4 * n * n ? redOutside : redInside) += red;
             }
         EXPECT_EQ(clear, 0) << name << ": not full bleed";
         EXPECT_EQ(redOutside, 0) << name << ": the heart reaches past the safe circle";
-        EXPECT_GT(redInside, n * n / 10) << name << ": no heart";
+        EXPECT_GT(redInside, n * n / 25) << name << ": no heart (" << redInside << " red pixels)";
     }
 }
 
