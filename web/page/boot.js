@@ -278,13 +278,27 @@
   };
 
   // WebGL 2 or 1 on the game's canvas, with the attributes the game asks for
-  // (the game's own request then gets this context).
-  const hasWebGL = () => {
+  // (the game's own request then gets this context); null without.
+  const webGL = () => {
     try {
-      if (typeof WebGLRenderingContext === "undefined" && typeof WebGL2RenderingContext === "undefined") return false;
+      if (typeof WebGLRenderingContext === "undefined" && typeof WebGL2RenderingContext === "undefined") return null;
       const attrs = { alpha: false, depth: false, stencil: false, antialias: false, premultipliedAlpha: true,
         preserveDrawingBuffer: false };
-      return !!(canvas.getContext("webgl2", attrs) || canvas.getContext("webgl", attrs));
+      return canvas.getContext("webgl2", attrs) || canvas.getContext("webgl", attrs);
+    } catch {
+      return null;
+    }
+  };
+  // A WebGL drawn by the CPU (SwiftShader, llvmpipe: a browser with no
+  // usable GPU) fills every pixel in software, and a browser compositing in
+  // software reads each frame back on the page's thread. There the game
+  // draws at CSS pixels, as the desktop game picks its software renderer on
+  // such a GL. ?ratio=device on the address keeps the device's ratio.
+  const softwareGL = (gl) => {
+    try {
+      const info = gl.getExtension("WEBGL_debug_renderer_info");
+      const name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+      return /swiftshader|llvmpipe|softpipe|software/i.test(name);
     } catch {
       return false;
     }
@@ -376,7 +390,10 @@
   // ---- the start -----------------------------------------------------------------------
   const start = async () => {
     if (typeof WebAssembly !== "object") return stop(words.noCode);
-    if (!hasWebGL()) return stop(words.noWebGL);
+    const gl = webGL();
+    if (!gl) return stop(words.noWebGL);
+    sl.softwareGL = softwareGL(gl);
+    sl.ratioCap = sl.softwareGL && new URLSearchParams(location.search).get("ratio") !== "device" ? 1 : null;
     // The code is fetched and compiled at once, the list of files beside it.
     let codeGot = 0, jsGot = 0, firstGot = 0, total = 0;
     const progress = () => total && show(0.95 * Math.min(1, (codeGot + jsGot + firstGot) / total));
@@ -434,6 +451,7 @@
     let failed = null;
     const Module = {
       canvas,
+      ratioCap: sl.ratioCap,
       gameVersion: list.version,
       gameFiles: list.files,
       early,

@@ -397,7 +397,9 @@ Module.web = (function () {
   web.fit = () => {
     const c = canvas();
     const r = c.getBoundingClientRect();
-    const dpr = window.devicePixelRatio || 1;
+    // The page may cap the drawing buffer's pixels per CSS pixel (a
+    // software rasteriser draws at CSS pixels: a third of the work at 1.75).
+    const dpr = Math.min(window.devicePixelRatio || 1, Module.ratioCap || Infinity);
     const w = Math.max(1, Math.round(r.width * dpr)), h = Math.max(1, Math.round(r.height * dpr));
     if (c.width !== w) c.width = w;
     if (c.height !== h) c.height = h;
