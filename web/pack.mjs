@@ -88,7 +88,7 @@ try {
       const [a, b] = await Promise.all([rgba(original), rgba(p)]);
       if (!a.equals(b)) throw new Error(relative(out, p) + ": optipng changed its pixels");
     }
-    if (!isIcon(p)) webps.push(await webpBeside(p, args["webp-cache"] || ""));
+    if (!/[\\/]icons[\\/]/.test(relative(out, p))) webps.push(await webpBeside(p, args["webp-cache"] || ""));
   });
   // What each picture became, beside the site (not part of it), for review.
   writeFileSync(out.replace(/[\\/]+$/, "") + "-webp.json", JSON.stringify(reportWebp(webps, out), null, 1) + "\n");
@@ -145,8 +145,16 @@ const stamp = (t, more = {}) => Object.entries({ __VERSION__: version, ...more }
 writeFileSync(join(out, "index.html"), stamp("index.html"));
 files.push(entry("index.html", readFileSync(join(out, "index.html"))));
 files.sort((a, b) => (a.path < b.path ? -1 : 1));
+// The engine's list of its pictures (sizes in points, densities,
+// languages), which the page hands it before the game starts.
+let pictures = "";
+try {
+  pictures = readFileSync(join(out, "assets", "pictures.list"), "utf8");
+} catch {
+  console.error("pack: warning: the asset folder has no pictures.list");
+}
 // The list's own hash goes into the worker, which checks the list with it.
-const listText = JSON.stringify({ version, note: args.note || "", first, files }, null, 1) + "\n";
+const listText = JSON.stringify({ version, note: args.note || "", first, pictures, files }, null, 1) + "\n";
 writeFileSync(join(out, "files.json"), listText);
 writeFileSync(join(out, "sw.js"), stamp("sw.js", { __LIST_HASH__: hash(listText) }));
 const total = files.reduce((n, f) => n + f.bytes, 0);

@@ -101,17 +101,17 @@ describe("the loading screen", () => {
 
 describe("files that cannot be had", () => {
   test("a picture of the first screen missing on the server: the page names it", withPage(async (page, site, errors) => {
-    site.rule(/insert\/main\.png$/, notFound);
+    site.rule(/insert\/main\.(png|webp)$/, notFound);
     await page.goto(site.url("en"));
-    assert.match(await stoppedWith(page), /missing on the server \(assets\/images\/insert\/main\.png\)/);
+    assert.match(await stoppedWith(page), /missing on the server \(assets\/images\/insert\/main\.(png|webp)\)/);
     assert.deepEqual(errors, []);
   }));
 
   test("a picture missing after the start: the game goes on and a notice names it", withPage(async (page, site, errors) => {
-    site.rule(/images\/level\/bj\.png$/, notFound);
+    site.rule(/images\/level\/bj\.(png|webp)$/, notFound);
     await page.goto(site.url("en"));
     await loaderDone(page);
-    await noticeSays(page, /missing on the server \(assets\/(lang\/en\/)?images\/level\/bj\.png\)/);
+    await noticeSays(page, /missing on the server \(assets\/(lang\/en\/)?images\/level\/bj\.(png|webp)\)/);
     assert.equal((await dump(page)).scene, "HelloWorld");
     assert.deepEqual(errors, []);
   }));
@@ -164,7 +164,10 @@ test("a damaged copy in the worker's cache is fetched again, or offline the page
   const list = await page.evaluate(() => window.sweetlink.files);
   const hashOf = (p) => list.find((f) => f.path === p).hash;
   // The code, the page and its script, the list, a picture of the first screen.
-  const files = ["app.wasm", "app.js", "boot.js", "files.json", "index.html", "assets/lang/en/images/insert/play.png"];
+  // (The picture as this page fetches it: its density, maybe WebP.)
+  const picture = await page.evaluate(() => window.sweetlinkPictures.siteFile(new Set(window.sweetlink.files.map((f) => f.path)),
+    "images/insert/play.png", "en", window.sweetlink.device.density, window.sweetlink.device.webp));
+  const files = ["app.wasm", "app.js", "boot.js", "files.json", "index.html", picture];
   for (const path of files) {
     await damage(page, path);
     await page.reload();

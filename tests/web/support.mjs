@@ -213,7 +213,9 @@ export function servedGame() {
   let server;
   before(async () => {
     server = await serve(siteDir(), 0);
-    url = "http://127.0.0.1:" + server.address().port + "/?lang=en";
+    // At the device's pixel ratio even on headless Chromium's software WebGL
+    // (which else draws at CSS pixels; title.test.mjs checks both).
+    url = "http://127.0.0.1:" + server.address().port + "/?lang=en&ratio=device";
     browser = await launch();
   });
   after(async () => {
@@ -240,7 +242,9 @@ export async function testServer(dir = siteDir()) {
   const held = [], rules = [];
   const firstOf = (d) => {
     const list = JSON.parse(readFileSync(join(d, "files.json"), "utf8"));
-    return new Set(list.first.flatMap((p) => ["/assets/" + p, "/assets/lang/en/" + p, "/assets/lang/zh/" + p]));
+    // At every density, in each language, as PNG or WebP.
+    return new Set(list.first.flatMap((p) => ["", "2x/", "3x/"].flatMap((d) => ["", "lang/en/", "lang/zh/"]
+      .flatMap((l) => ["/assets/" + l + d + p, "/assets/" + l + d + p.replace(/\.png$/, ".webp")]))));
   };
   let first = firstOf(root);
   const background = (path) => path.startsWith("/assets/") && !path.startsWith("/assets/icons/") && !first.has(path);

@@ -29,9 +29,7 @@ for (const [name, phone] of Object.entries(phones)) {
   test("title at " + phone.width + "x" + phone.height + " ratio " + phone.dpr, async (t) => {
     const context = await phoneContext(browser, phone);
     const page = await context.newPage();
-    // The device's ratio even on headless Chromium's software WebGL (which
-    // otherwise draws at CSS pixels, as the last case checks).
-    const errors = await openGame(page, url + "&ratio=device");
+    const errors = await openGame(page, url);
     const d = await dump(page);
     assert.equal(d.scene, "HelloWorld");
     // The page fetched early exactly the images the first frame asked for
@@ -99,8 +97,9 @@ for (const [name, phone] of Object.entries(phones)) {
 test("on a software rasteriser the game draws at CSS pixels, sharp again with ?ratio=device", async () => {
   const context = await phoneContext(browser, phones.tall);
   const page = await context.newPage();
+  const plain = url.replace("&ratio=device", "");
   for (const [query, ratio] of [["", 1], ["&ratio=device", phones.tall.dpr]]) {
-    await openGame(page, url + query);
+    await openGame(page, plain + query);
     const got = await page.evaluate(() => ({ software: window.sweetlink.softwareGL, w: document.getElementById("game").width }));
     // Headless Chromium draws WebGL with SwiftShader; with a GPU the game keeps the device's ratio.
     assert.equal(got.software, true, "this Chromium has a GPU: the case says nothing here");

@@ -42,28 +42,26 @@ test("turned to landscape: the view is fitted by one factor, the sides covered, 
   const phone = phones.tall;
   const context = await phoneContext(browser, phone);
   const page = await context.newPage();
-  // The device's ratio even on headless Chromium's software WebGL.
-  const errors = await openGame(page, url + "&ratio=device");
-  await page.setViewportSize({ width: phone.height, height: phone.width });
-  await page.waitForFunction(([w, h]) => {
-    const c = document.getElementById("game");
-    return c.width === w && c.height === h;
-  }, [phone.height * phone.dpr, phone.width * phone.dpr]);
-  assert.deepEqual(await page.evaluate(() => window.sweetlink.stats().view), { width: phone.width, height: phone.height });
+  const errors = await openGame(page, url);
+  await turn(page, phone.height, phone.width, phone.dpr);
+  await titleFillsThePage(page, "turned", phone, phone.height, phone.width);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
 
-  let d = await until(page, "the play button", (d) => d.time > 1.5 && byImage(d.tree, "images/insert/play.png"));
-  await page.waitForTimeout(300);
-  const shot = await page.screenshot();
-  writeFileSync(join(artifactDir(), "title-turned.png"), shot);
-  // Bars left and right are black; the view in the middle is not.
-  const strip = await gridMeans(browser, shot, 10, 1);
-  assert.equal(strip.width, phone.height * phone.dpr);
-  for (const k of [0, 9]) assert.ok(Math.max(...strip.cells[k]) < 2, "no bar at the side: " + strip.cells[k]);
-  assert.ok(Math.max(...strip.cells[5]) > 30, "the view is dark: " + strip.cells[5]);
-  // The play button, tapped where it is drawn now, opens the map.
-  d = await dump(page);
-  await tap(page, ...centre(byImage(d.tree, "images/insert/play.png")));
-  await until(page, "the map", (d) => d.scene === "Level");
+test("started in landscape and turned upright: the upright screen is filled", async () => {
+  const phone = phones.tall;
+  const context = await phoneContext(browser, { ...phone, width: phone.height, height: phone.width });
+  const page = await context.newPage();
+  const errors = await openGame(page, url);
+  await turn(page, phone.width, phone.height, phone.dpr);
+  await titleFillsThePage(page, "turned-upright", phone, phone.width, phone.height);
+  // Fitted to the upright page's width, as a page opened upright is.
+  const fit = await page.evaluate(() => {
+    const r = document.getElementById("game").getBoundingClientRect();
+    return Math.min(r.width / 480, r.height / 800);
+  });
+  assert.ok(Math.abs(fit - phone.width / 480) < 1e-6, "the view does not fill the upright width: " + fit);
   assert.deepEqual(errors, []);
   await context.close();
 });

@@ -266,17 +266,6 @@
     }
   };
 
-  // The engine reads an image's size from its file's header before the
-  // pixels arrive: each image gets its header in the in-memory file system.
-  const pngHeader = (w, h) => {
-    const b = new Uint8Array(24);
-    b.set([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52]);
-    const dv = new DataView(b.buffer);
-    dv.setUint32(16, w);
-    dv.setUint32(20, h);
-    return b;
-  };
-
   // WebGL 2 or 1 on the game's canvas, with the attributes the game asks for
   // (the game's own request then gets this context); null without.
   const webGL = () => {
@@ -360,9 +349,10 @@
     updates.running = null;
     sl.lastLook = why;
   };
-  const registerWorker = async () => {
+  const registerWorker = async (device) => {
     if (!("serviceWorker" in navigator)) return;
     try {
+      await window.sweetlinkPictures.rememberDevice(device);  // the pictures it caches
       let reg = navigator.serviceWorker.controller ? await navigator.serviceWorker.getRegistration() : null;
       if (!reg) reg = await whileLooking(navigator.serviceWorker.register("sw.js"));
       updates.reg = reg;
@@ -390,6 +380,7 @@
   // ---- the start -----------------------------------------------------------------------
   const start = async () => {
     if (typeof WebAssembly !== "object") return stop(words.noCode);
+    const pictures = window.sweetlinkPictures, webpAsked = pictures.webp();
     const gl = webGL();
     if (!gl) return stop(words.noWebGL);
     sl.softwareGL = softwareGL(gl);
@@ -421,8 +412,16 @@
     byPath = new Map(list.files.map((f) => [f.path, f]));
     listed();
     const size = (p) => (byPath.get(p) || { bytes: 0 }).bytes;
-    // The first scene's images, fetched while the code arrives and compiles.
-    const resolve = (p) => (byPath.has("assets/lang/" + lang + "/" + p) ? "assets/lang/" + lang + "/" + p : "assets/" + p);
+    // The first scene's images, fetched while the code arrives and compiles:
+    // at the density this screen draws them at (the drawing buffer's ratio,
+    // capped on a software rasteriser), as WebP where the browser takes it.
+    const [safeL, safeT, safeR, safeB] = pictures.safeArea(), box = canvas.getBoundingClientRect();
+    const ratio = Math.min(window.devicePixelRatio || 1, sl.ratioCap || Infinity);
+    const device = { density: pictures.pageDensity(box.width - safeL - safeR, box.height - safeT - safeB, ratio),
+      webp: await webpAsked };
+    sl.device = device;
+    const paths = new Set(byPath.keys());
+    const resolve = (p) => pictures.siteFile(paths, p, lang, device.density, device.webp);
     const firstPaths = (list.first || []).map(resolve).filter((p) => byPath.has(p));
     total = size("app.wasm") + size("app.js") + firstPaths.reduce((n, p) => n + size(p), 0);
     const early = new Map(firstPaths.map((p) => {
@@ -430,7 +429,7 @@
       got.then(() => ((firstGot += size(p)), progress()), () => {});
       return [p, got];
     }));
-    sl.earlyFiles = [...early.keys()];
+    sl.earlyFiles = [...early.keys()].map((p) => p.replace(/\.webp$/, ".png"));  // as the engine names them
     let module;
     try {
       await script;
@@ -456,6 +455,8 @@
       gameFiles: list.files,
       early,
       getFile: (path, kind) => getFile(path, whole(kind)),
+      // The engine names a picture's PNG at the density it draws; this browser may take its WebP.
+      pictureFile: (url) => pictures.asWebp(paths, url, device.webp),
       // A file that cannot be had: before the first frame the start stops,
       // after it the game goes on and the notice says what is wrong.
       onFileLost: (path, err) => {
@@ -536,7 +537,7 @@
     sl.timings.firstFrame = performance.now();
     performance.mark("sweetlink-first-frame");
     resolveReady();
-    const registered = registerWorker();
+    const registered = registerWorker(device);
 
     // Then the rest of the game's images (at this screen's density) and
     // sounds in this page's language (not the shared pictures it replaces),
@@ -546,7 +547,8 @@
     const worker = async () => {
       while (next < rest.length) {
         const f = rest[next++];
-        if (f.path.endsWith(".png") && !f.path.startsWith("assets/icons/")) await web.loadImage(f.path).done;
+        if (/\.(png|webp)$/.test(f.path) && !f.path.startsWith("assets/icons/"))
+          await web.loadImage(f.path.replace(/\.webp$/, ".png")).done;  // named as the engine names it
         else if (f.path.endsWith(".mp3")) await web.audio.preload(f.path);
       }
     };

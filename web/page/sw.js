@@ -163,7 +163,9 @@ async function install() {
   const cache = await caches.open(CACHE);
   // A server that changed builds halfway through fails the install (the
   // next visit tries again), so a cache never holds two builds' files.
-  await Promise.all(filesFor(list, await pageLanguages()).map(async (f) => {
+  const langs = await pageLanguages(), device = await self.sweetlinkPictures.rememberedDevice();
+  const wanted = device ? self.sweetlinkPictures.filesFor(list, langs, device.density, device.webp) : filesFor(list, langs);
+  await Promise.all(wanted.map(async (f) => {
     await cache.put(scoped(f.path), await fetchChecked(f, VERSION, 3));
   }));
   await cache.put(scoped("files.json"), answer(text, "application/json"));

@@ -18,11 +18,6 @@ EM_JS(void, sl_js_request_frame, (), { Module.web.requestFrame(); });
 EM_JS(void, sl_js_set_running, (int running), { Module.web.setRunning(!!running); });
 EM_JS(double, sl_js_now, (), { return performance.now(); });
 EM_JS(void, sl_js_start_failed, (const char* what), { Module.web.startFailed(UTF8ToString(what)); });
-EM_JS(void, sl_js_start_view, (float* width, float* height), {
-    const v = Module.web.startView();
-    HEAPF32[width >> 2] = v[0];
-    HEAPF32[height >> 2] = v[1];
-});
 // clang-format on
 
 namespace engine::web {
@@ -102,12 +97,11 @@ bool BrowserLoop::start() {
     emscripten_get_element_css_size("#game", &cw, &ch);
     if (cw > 0 && ch > 0) css_ = {static_cast<float>(cw), static_cast<float>(ch)};
     if (w > 0 && h > 0) pixelW_ = w, pixelH_ = h;
-    // The view takes the page's size when the game starts (a portrait part
-    // of a landscape page) and keeps it; a phone turned or browser bars
-    // coming and going scale it to fit between bars.
-    float vw = 0, vh = 0;
-    sl_js_start_view(&vw, &vh);
-    director_.createView("Sweet Link", vw > 0 && vh > 0 ? Size{vw, vh} : css_);
+    // The view is the game's own; the page shows it scaled by one factor to
+    // fit, whatever its shape, and follows a phone turned or browser bars
+    // coming and going.
+    director_.createView("Sweet Link", options_.view);
+    director_.setScreen(css_, css_.width > 0 ? static_cast<float>(pixelW_) / css_.width : 1);
     if (!app_.applicationDidFinishLaunching()) {
         sl_js_start_failed("start");
         return false;

@@ -72,7 +72,10 @@ Module.web = (function () {
     if (e) return e;
     e = { state: "loading", bitmap: null, done: null };
     images.set(url, e);
-    e.done = web.fetchBody(url, "blob")
+    // The engine names a picture's PNG at the density it draws; the page
+    // may have a WebP of it for this browser (Module.pictureFile).
+    const file = Module.pictureFile ? Module.pictureFile(url) : url;
+    e.done = web.fetchBody(file, "blob")
       .then((b) => createImageBitmap(b, { premultiplyAlpha: "none", colorSpaceConversion: "none" }).catch((err) => {
         throw new Error("cannot decode the picture (" + (err && err.message) + ")");
       }))
@@ -82,7 +85,7 @@ Module.web = (function () {
         arrived();
       }, (err) => {
         e.state = "failed";
-        lost(url, err);
+        lost(file, err);
         arrived();
       });
     return e;
