@@ -2,7 +2,8 @@
 // asset folder, into one folder of static files. Writes files.json (every
 // file with its size, content hash and, for images, pixel size), the web
 // app manifest with the generated icons, and stamps the build's version (a
-// hash of all the content) into the page and the service worker. Every
+// hash of all the content) into the page and the service worker, and the
+// list's own hash into the worker. Every
 // PNG is shrunk losslessly with optipng, and its decoded pixels are checked
 // against the generator's before the site is written; each picture of the
 // game gets a WebP beside it where that is smaller (see webp.mjs).
@@ -90,7 +91,7 @@ try {
       const [a, b] = await Promise.all([rgba(original), rgba(p)]);
       if (!a.equals(b)) throw new Error(relative(out, p) + ": optipng changed its pixels");
     }
-    if (!isIcon(p)) webps.push(await webpBeside(p, args["webp-cache"] || ""));
+    if (!/[\\/]icons[\\/]/.test(relative(out, p))) webps.push(await webpBeside(p, args["webp-cache"] || ""));
   });
   // What each picture became, beside the site (not part of it), for review.
   writeFileSync(out.replace(/[\\/]+$/, "") + "-webp.json", JSON.stringify(reportWebp(webps, out), null, 1) + "\n");
@@ -111,6 +112,10 @@ try {
     .filter((n) => iconSizes.has(n))
     .sort((a, b) => a - b)
     .map((n) => ({ src: "assets/icons/sweetlink-" + n + ".png", sizes: n + "x" + n, type: "image/png", purpose: "any" }));
+  // Full-bleed forms for phones that cut icons to their own shape.
+  icons.push(...readdirSync(iconDir).map((f) => /^maskable-(\d+)\.png$/.exec(f)).filter(Boolean)
+    .map((m) => Number(m[1])).sort((a, b) => a - b)
+    .map((n) => ({ src: "assets/icons/maskable-" + n + ".png", sizes: n + "x" + n, type: "image/png", purpose: "maskable" })));
 } catch {
   console.error("pack: warning: no icons in " + iconDir);
 }
@@ -140,7 +145,9 @@ const languages = readFileSync(args.languages, "utf8").trim();
 const templateText = Object.fromEntries(templates.map((t) =>
   [t, readFileSync(join(args.page, t), "utf8").split("/*__LANGUAGES__*/").join(languages)]));
 const version = hash(JSON.stringify({ files, templates: templateText, first, note: args.note || "" }));
-for (const t of templates) writeFileSync(join(out, t), templateText[t].split("__VERSION__").join(version));
+const stamp = (t, more = {}) => Object.entries({ __VERSION__: version, ...more })
+  .reduce((text, [k, v]) => text.split(k).join(v), templateText[t]);
+writeFileSync(join(out, "index.html"), stamp("index.html"));
 files.push(entry("index.html", readFileSync(join(out, "index.html"))));
 files.sort((a, b) => (a.path < b.path ? -1 : 1));
 // The engine's list of its pictures (sizes in points, densities,
@@ -151,6 +158,9 @@ try {
 } catch {
   console.error("pack: warning: the asset folder has no pictures.list");
 }
-writeFileSync(join(out, "files.json"), JSON.stringify({ version, note: args.note || "", first, pictures, files }, null, 1) + "\n");
+// The list's own hash goes into the worker, which checks the list with it.
+const listText = JSON.stringify({ version, note: args.note || "", first, pictures, files }, null, 1) + "\n";
+writeFileSync(join(out, "files.json"), listText);
+writeFileSync(join(out, "sw.js"), stamp("sw.js", { __LIST_HASH__: hash(listText) }));
 const total = files.reduce((n, f) => n + f.bytes, 0);
 console.log("pack: " + out + ": " + files.length + " files, " + (total / 1048576).toFixed(2) + " MiB, version " + version);

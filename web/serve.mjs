@@ -17,13 +17,18 @@ const types = {
 const compressible = new Set([".html", ".js", ".mjs", ".json", ".webmanifest", ".wasm", ".css", ".txt"]);
 
 // onSent(bytes, path), when given, hears each answer's body size (for the
-// benchmark's bytes on the wire).
-export function serve(dir, port = 0, host = "127.0.0.1", { onSent } = {}) {
-  const root = resolve(dir);
+// benchmark's bytes on the wire). before(req, res, url), when given, sees
+// each request first and may answer it itself (true, or a promise of it):
+// the browser tests use it to play the network's faults. dir may be a
+// function giving the folder at each request (a host deploying a new build).
+export function serve(dir, port = 0, host = "127.0.0.1", { onSent, before } = {}) {
+  const folder = typeof dir === "function" ? () => resolve(dir()) : ((d) => () => d)(resolve(dir));
   const gz = new Map();  // path -> [mtime, gzipped]
   const server = createServer(async (req, res) => {
     try {
       const url = new URL(req.url, "http://x");
+      if (before && (await before(req, res, url))) return;
+      const root = folder();
       let path = normalize(join(root, decodeURIComponent(url.pathname)));
       if (path !== root && !path.startsWith(root + sep)) throw Object.assign(new Error("outside"), { code: "ENOENT" });
       let st = await stat(path);

@@ -10,7 +10,8 @@
 //   - the busiest frame (a full-board clear) draw time against the floor
 //     drawing as many quads.
 // Needs the web build (scripts/web --build-only) with its floor page.
-//   node bench/web/run.mjs [--runs N] [--json FILE]
+//   node bench/web/run.mjs [--runs N] [--json FILE] [--no-lighthouse]
+import { spawnSync } from "node:child_process";
 import { readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join, relative } from "node:path";
 import { gzipSync } from "node:zlib";
@@ -169,3 +170,8 @@ console.log("  busiest frame (board clear)    " + out.busiest.quads + " quads, d
 printDensityBytes(out.bytesByDensity);
 const json = opt("--json", "");
 if (json) writeFileSync(json, JSON.stringify(out, null, 2) + "\n");
+
+// Lighthouse's four scores for the page (bench/web/lighthouse.mjs; its
+// packages: npm ci in bench/web), unless --no-lighthouse.
+if (!args.includes("--no-lighthouse"))
+  spawnSync(process.execPath, [join(repo, "bench", "web", "lighthouse.mjs"), "--runs", "3"], { stdio: "inherit" });

@@ -110,7 +110,8 @@ EMSCRIPTEN_KEEPALIVE char* sl_run_now(const char* text) {
     std::string error;
     engine::recordSounds();
     now.run([] { engine::director().step(1.0 / 60); }, false, error);
-    engine::web::requestFrame();
+    // The steps ran without drawing: the next frame shows where they ended.
+    engine::web::redraw();
     return error.empty() ? nullptr : copyOut(error);
 }
 

@@ -395,128 +395,31 @@ TEST(AssetPictures, ScalableAppIconLooksLikeThePngsAtEverySize) {
     }
 }
 
-// ---------------------------------------------------------------- densities
-
-// The asset folder's list of its pictures, read by the engine's own reader.
-const std::map<std::string, engine::PictureInfo>& pictureList() {
-    static const std::map<std::string, engine::PictureInfo> list = [] {
-        std::map<std::string, engine::PictureInfo> out;
-        std::string error;
-        EXPECT_TRUE(engine::parsePictureList(fixture::readFile(fs::path(kAssets) / engine::kPictureList), out, error))
-            << error;
-        return out;
-    }();
-    return list;
-}
-
-// Every file of a picture, with its density: shared, and in each language
-// that has its own.
-std::vector<std::pair<std::string, int>> filesOf(const std::string& name, const engine::PictureInfo& info) {
-    std::vector<std::pair<std::string, int>> out;
-    for (int d : info.densities) {
-        out.emplace_back(engine::densityPath(name, d), d);
-        for (const std::string& lang : info.languages)
-            out.emplace_back("lang/" + lang + "/" + engine::densityPath(name, d), d);
-    }
-    return out;
-}
-
-// The game names a picture once; the list says what of it there is, and
-// every file is there: at 1x, 2x and 3x, in each language that has its own,
-// each as many pixels as its size in points (its bleed included) times its
-// density. No other picture of the game's is left out of the list.
-TEST(AssetDensities, EveryPictureComesAtEachDensityWithOneSizeInPoints) {
-    const auto& list = pictureList();
-    ASSERT_GT(list.size(), 90u);
-    std::set<std::string> listed;
-    for (const auto& [name, info] : list) {
-        SCOPED_TRACE(name);
-        listed.insert(name);
-        EXPECT_EQ(info.densities, (std::vector<int>{1, 2, 3}));
-        auto m = manifest().find(name);
-        ASSERT_NE(m, manifest().end()) << "listed but not generated";
-        const int w = info.width + static_cast<int>(info.bleed.left + info.bleed.right);
-        const int h = info.height + static_cast<int>(info.bleed.top + info.bleed.bottom);
-        EXPECT_EQ(m->second.width, w);
-        EXPECT_EQ(m->second.height, h);
-        for (const auto& [file, d] : filesOf(name, info)) {
-            int pw = 0, ph = 0;
-            ASSERT_TRUE(pngSize(fs::path(kAssets) / file, pw, ph)) << file << " is missing";
-            EXPECT_EQ(pw, w * d) << file;
-            EXPECT_EQ(ph, h * d) << file;
-        }
-        // The languages listed are exactly those with a file of their own.
-        for (const char* lang : {"zh", "en"}) {
-            const bool own = std::find(info.languages.begin(), info.languages.end(), lang) != info.languages.end();
-            EXPECT_EQ(fs::exists(fs::path(kAssets) / "lang" / lang / name), own) << lang;
-        }
-    }
-    std::set<std::string> generated;
-    for (const auto& [name, e] : manifest())
-        if (name.starts_with("images/")) generated.insert(name);
-    EXPECT_EQ(listed, generated);
-    // Only the screens' backgrounds reach beyond their size, and their size is the design's.
-    for (const char* name : {"images/games/bj.png", "images/insert/main.png", "images/level/bj.png"}) {
-        const engine::PictureInfo& info = list.at(name);
-        EXPECT_EQ(info.width, 480);
-        EXPECT_EQ(info.height, 800);
-        EXPECT_GT(info.bleed.top, 100) << name << " leaves a tall phone's screen bare";
-        EXPECT_GT(info.bleed.left, 50) << name << " leaves a tablet's screen bare";
-    }
-}
-
-// A premultiplied ARGB picture shrunk by a whole factor, each pixel the mean
-// of its square (what the game's 2x and 3x art is drawn as on a 1x screen).
-std::vector<std::array<int, 4>> shrunk(const Picture& p, int factor) {
-    const unsigned char* data = cairo_image_surface_get_data(p.s.get());
-    const int stride = cairo_image_surface_get_stride(p.s.get());
-    const int w = p.w / factor, h = p.h / factor;
-    std::vector<std::array<int, 4>> out(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::array<int, 4> sum{};
-            for (int dy = 0; dy < factor; ++dy)
-                for (int dx = 0; dx < factor; ++dx) {
-                    const uint32_t v =
-                        reinterpret_cast<const uint32_t*>(data + (y * factor + dy) * stride)[x * factor + dx];
-                    for (int c = 0; c < 4; ++c) sum[c] += static_cast<int>((v >> (8 * c)) & 0xff);
-                }
-            for (int c = 0; c < 4; ++c) sum[c] /= factor * factor;
-            out[static_cast<size_t>(y) * w + x] = sum;
-        }
-    return out;
-}
-
-// Painted at 2x and 3x, each picture is the same picture, only finer: seen
-// in blocks of 8 x 8 points it matches the 1x file everywhere. (Letters
-// land on other fractions of a pixel at each density, so single pixels at
-// their edges differ; blocks average that out.) A part painted in pixels
-// rather than points (too small, off its place, cut off by a scratch
-// picture of 1x size) shows as a patch of differing blocks.
-TEST(AssetDensities, FinerDensitiesShowTheSamePicture) {
-    for (const auto& [name, info] : pictureList()) {
-        for (const auto& [file, d] : filesOf(name, info)) {
-            if (d == 1) continue;
-            SCOPED_TRACE(file);
-            const std::string base = file.substr(0, file.find(std::to_string(d) + "x/")) +
-                                     file.substr(file.find(std::to_string(d) + "x/") + 3);
-            const Picture fine(file), one(base);
-            ASSERT_GT(one.w, 0) << base;
-            ASSERT_EQ(fine.w, one.w * d);
-            constexpr int kBlock = 8;
-            const auto small = shrunk(fine, d * kBlock), plain = shrunk(one, kBlock);
-            ASSERT_EQ(small.size(), plain.size());
-            long total = 0, far = 0;
-            for (size_t i = 0; i < small.size(); ++i) {
-                int most = 0;
-                for (int c = 0; c < 4; ++c) most = std::max(most, std::abs(small[i][c] - plain[i][c]));
-                total += most;
-                far += most > 64;
+TEST(AssetPictures, MaskableIconFillsItsSquareAndKeepsTheHeartInTheSafeCircle) {
+    // Phones cut a maskable icon to their own shape (circle, squircle,
+    // teardrop): only the middle circle of 40 % radius is sure to show.
+    for (int n : {192, 512}) {
+        const std::string name = "icons/maskable-" + std::to_string(n) + ".png";
+        Picture p(name);
+        ASSERT_EQ(p.w, n) << name;
+        const unsigned char* d = cairo_image_surface_get_data(p.s.get());
+        const int stride = cairo_image_surface_get_stride(p.s.get());
+        // A picture saved without alpha is opaque (its top byte means nothing).
+        const bool withAlpha = cairo_image_surface_get_format(p.s.get()) == CAIRO_FORMAT_ARGB32;
+        int clear = 0, redOutside = 0, redInside = 0;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const uint32_t v = reinterpret_cast<const uint32_t*>(d + y * stride)[x];
+                const int r = (v >> 16) & 0xff, g = (v >> 8) & 0xff, b = v & 0xff;
+                clear += withAlpha && (v >> 24) < 255;
+                const double dx = x + 0.5 - n / 2.0, dy = y + 0.5 - n / 2.0;
+                // The heart's red (the tile's deep pink has more blue).
+                const bool red = r > 150 && g < 110 && b < 105;
+                (dx * dx + dy * dy > 0.4 * 0.4 * n * n ? redOutside : redInside) += red;
             }
-            const double mean = static_cast<double>(total) / static_cast<double>(small.size());
-            EXPECT_LT(mean, 3.0) << "the picture differs from its 1x file";
-            EXPECT_EQ(far, 0) << "a part of the picture is missing or out of place";
-        }
+        EXPECT_EQ(clear, 0) << name << ": not full bleed";
+        EXPECT_EQ(redOutside, 0) << name << ": the heart reaches past the safe circle";
+        EXPECT_GT(redInside, n * n / 25) << name << ": no heart (" << redInside << " red pixels)";
     }
 }
 

@@ -12,7 +12,8 @@ let server, browser, url;
 const sent = [];
 before(async () => {
   server = await serve(siteDir(), 0, "127.0.0.1", { onSent: (n, path) => n > 0 && sent.push(path) });
-  url = "http://127.0.0.1:" + server.address().port + "/?lang=en";
+  // At the device's ratio even on headless Chromium's software WebGL.
+  url = "http://127.0.0.1:" + server.address().port + "/?lang=en&ratio=device";
   browser = await launch();
 });
 after(async () => {
@@ -35,7 +36,7 @@ const cached = (page) => page.evaluate(async () => {
 
 // Every picture the game has an English version of is taken in English.
 async function englishNames() {
-  const list = await (await fetch(url.replace("/?lang=en", "/files.json"))).json();
+  const list = await (await fetch(url.replace(/\/\?.*$/, "/files.json"))).json();
   return new Set(list.files.map((f) => picture("/" + f.path)).filter((p) => p && p.lang === "en").map((p) => p.name));
 }
 

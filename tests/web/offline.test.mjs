@@ -137,12 +137,12 @@ test("offline from the cache, and a new build taken on the next start", { timeou
   await onlyBuild(page, first);
   // Once the worker holds the new build, the next start is it.
   const v2 = JSON.parse(readFileSync(join(site, "files.json"), "utf8")).version;
+  // The active worker answers the list for an address that names no build.
   const workerHolds = (v) => page.evaluate(async (v) => {
     const meta = await caches.open("sweetlink-meta");
     const failed = await meta.match("install-error");
     if (failed) return "install failed: " + (await failed.text());
-    const current = await meta.match("current");
-    return current && (await current.text()) === v ? "yes" : "not yet";
+    return (await (await fetch("files.json")).json()).version === v ? "yes" : "not yet";
   }, v);
   // Up to two minutes: on a loaded machine Chromium has been seen to take a
   // minute to start the new worker or to let it take over from the old one.

@@ -3,7 +3,7 @@
 // real touches (taps through Playwright, drags through the DevTools
 // protocol), and the game's state read from window.sweetlink.dump().
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
@@ -221,11 +221,102 @@ export function servedGame() {
   let server;
   before(async () => {
     server = await serve(siteDir(), 0);
-    url = "http://127.0.0.1:" + server.address().port + "/?lang=en";
+    // At the device's pixel ratio even on headless Chromium's software WebGL
+    // (which else draws at CSS pixels; title.test.mjs checks both).
+    url = "http://127.0.0.1:" + server.address().port + "/?lang=en&ratio=device";
     browser = await launch();
   });
   after(async () => {
     await browser?.close();
     server?.close();
   });
+}
+
+// The site served for one case, on a port (an origin: storage and service
+// worker) of its own, with the faults a network and a host have:
+//   down() / up()      every request's connection is cut, as with no network;
+//   drop(ms)           down for ms, then up again;
+//   onBackground(fn)   fn runs once, at the first request for a picture or
+//                      sound that the first scene does not draw (the page's
+//                      background loading has begun);
+//   hold() / release() such requests wait until released;
+//   deploy(dir)        the host serves another build from now on;
+//   rule(re, fn)       a request whose path matches goes to fn(req, res)
+//                      first, which answers it itself when it returns true
+//                      (or a promise of true): a missing file, a slow one.
+// /elsewhere.html is a page of another kind on the same site, to leave to.
+export async function testServer(dir = siteDir()) {
+  let root = dir, down = false, holding = false, trigger = null;
+  const held = [], rules = [];
+  const firstOf = (d) => {
+    const list = JSON.parse(readFileSync(join(d, "files.json"), "utf8"));
+    // At every density, in each language, as PNG or WebP.
+    return new Set(list.first.flatMap((p) => ["", "2x/", "3x/"].flatMap((d) => ["", "lang/en/", "lang/zh/"]
+      .flatMap((l) => ["/assets/" + l + d + p, "/assets/" + l + d + p.replace(/\.png$/, ".webp")]))));
+  };
+  let first = firstOf(root);
+  const background = (path) => path.startsWith("/assets/") && !path.startsWith("/assets/icons/") && !first.has(path);
+  const server = await serve(() => root, 0, "127.0.0.1", {
+    async before(req, res, url) {
+      if (url.pathname === "/elsewhere.html") {
+        res.writeHead(200, { "Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-cache" });
+        res.end("<!doctype html><meta charset=utf-8><link rel=icon href=\"data:,\"><title>Elsewhere</title><p>Another page.</p>");
+        return true;
+      }
+      if (background(url.pathname) && trigger) {
+        const t = trigger;
+        trigger = null;
+        t();
+      }
+      if (holding && background(url.pathname)) await new Promise((r) => held.push(r));
+      if (down) {
+        req.socket.destroy();
+        return true;
+      }
+      for (const [re, fn] of rules) if (re.test(url.pathname) && (await fn(req, res, url))) return true;
+      return false;
+    },
+  });
+  const base = "http://127.0.0.1:" + server.address().port + "/";
+  return {
+    server,
+    url: (lang = "en") => base + "?lang=" + lang,
+    base,
+    down() { down = true; },
+    up() { down = false; },
+    drop(ms) {
+      down = true;
+      setTimeout(() => (down = false), ms);
+    },
+    onBackground(fn) { trigger = fn; },
+    hold() { holding = true; },
+    release() {
+      holding = false;
+      held.splice(0).forEach((r) => r());
+    },
+    deploy(next) {
+      root = next;
+      first = firstOf(root);
+    },
+    rule(re, fn) { rules.push([re, fn]); },
+    close: () => new Promise((r) => {
+      holding = false;
+      held.splice(0).forEach((f) => f());
+      server.closeAllConnections();
+      server.close(r);
+    }),
+  };
+}
+
+// A second build of the site (the same game, another version) in a
+// temporary folder, as a host would get from the next release.
+// The language rule the build made (SWEETLINK_LANGUAGES, else the web build's own).
+export function languagesFile() {
+  return process.env.SWEETLINK_LANGUAGES || join(repo, "build-web", "generated", "languages.js");
+}
+
+export function packNextBuild(site, out, note) {
+  execFileSync(process.execPath, [join(repo, "web", "pack.mjs"), "--app", site, "--assets", join(site, "assets"),
+    "--page", join(repo, "web", "page"), "--languages", languagesFile(), "--out", out, "--note", note], { stdio: "ignore" });
+  return JSON.parse(readFileSync(join(out, "files.json"), "utf8")).version;
 }

@@ -90,3 +90,17 @@ for (const [name, phone] of Object.entries(phones)) {
     await context.close();
   });
 }
+
+test("on a software rasteriser the game draws at CSS pixels, sharp again with ?ratio=device", async () => {
+  const context = await phoneContext(browser, phones.tall);
+  const page = await context.newPage();
+  const plain = url.replace("&ratio=device", "");
+  for (const [query, ratio] of [["", 1], ["&ratio=device", phones.tall.dpr]]) {
+    await openGame(page, plain + query);
+    const got = await page.evaluate(() => ({ software: window.sweetlink.softwareGL, w: document.getElementById("game").width }));
+    // Headless Chromium draws WebGL with SwiftShader; with a GPU the game keeps the device's ratio.
+    assert.equal(got.software, true, "this Chromium has a GPU: the case says nothing here");
+    assert.equal(got.w, phones.tall.width * ratio, "drawing buffer " + got.w + " px wide" + (query ? " with " + query : ""));
+  }
+  await context.close();
+});

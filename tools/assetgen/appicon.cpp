@@ -1,6 +1,8 @@
 // The application icon: the red heart candy on a candy-pink tile, painted
 // once large and scaled down for every size desktops and phones ask for, and
-// drawn the same way as a scalable vector picture (SVG).
+// drawn the same way as a scalable vector picture (SVG). The maskable form
+// (for phones that cut icons to their own shape) fills the whole square and
+// keeps the candy inside the middle circle every mask keeps.
 #include <cairo-svg.h>
 
 #include <cmath>
@@ -30,10 +32,12 @@ PathFn scaled(PathFn shape) {
 // Paints a soft shadow of a path, moved down by dy, spread by radius.
 using ShadowFn = std::function<void(const PathFn& path, double dy, int radius, double alpha)>;
 
-void paintIcon(cairo_t* cr, const ShadowFn& shadow) {
-    // The tile leaves a margin for its shadow, as desktop icons do.
-    const PathFn tile = scaled([](cairo_t* cr) { roundedRect(cr, 6, 5, 88, 88, 20); });
-    shadow(tile, 2.2 * kUnit, static_cast<int>(2.5 * kUnit), 0.4);
+void paintIcon(cairo_t* cr, const ShadowFn& shadow, bool maskable = false) {
+    // The tile leaves a margin for its shadow, as desktop icons do; a
+    // maskable icon is all tile, the mask giving its shape.
+    const PathFn tile = maskable ? scaled([](cairo_t* cr) { cairo_rectangle(cr, 0, 0, 100, 100); })
+                                 : scaled([](cairo_t* cr) { roundedRect(cr, 6, 5, 88, 88, 20); });
+    if (!maskable) shadow(tile, 2.2 * kUnit, static_cast<int>(2.5 * kUnit), 0.4);
     tile(cr);
     verticalGradient(cr, 5 * kUnit, 93 * kUnit, hex(0xffb3d6), hex(0xd9437f));
     cairo_fill(cr);
@@ -57,16 +61,23 @@ void paintIcon(cairo_t* cr, const ShadowFn& shadow) {
     cairo_fill(cr);
     cairo_pattern_destroy(g);
     cairo_restore(cr);
-    tile(cr);
-    setColor(cr, hex(0x9e2358));
-    cairo_set_line_width(cr, 1.6 * kUnit);
-    cairo_stroke(cr);
+    if (!maskable) {
+        tile(cr);
+        setColor(cr, hex(0x9e2358));
+        cairo_set_line_width(cr, 1.6 * kUnit);
+        cairo_stroke(cr);
+    }
 
-    // The heart candy, large enough to read at 16 pixels.
-    const auto heart = [](cairo_t* cr) { heartPath(cr, 50, 50, 33); };
-    shadow(scaled(heart), 2.5 * kUnit, static_cast<int>(2 * kUnit), 0.45);
+    // The heart candy, large enough to read at 16 pixels; in the maskable
+    // form drawn at 0.8 about the middle, inside the circle of 40 % radius.
+    const double k = maskable ? 0.8 : 1.0;
+    const auto heart = [k](cairo_t* cr) { heartPath(cr, 50, 50, 33 * k); };
+    shadow(scaled(heart), 2.5 * kUnit * k, static_cast<int>(2 * kUnit * k), 0.45);
     cairo_save(cr);
     cairo_scale(cr, kUnit, kUnit);
+    cairo_translate(cr, 50, 50);
+    cairo_scale(cr, k, k);
+    cairo_translate(cr, -50, -50);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     glossyFill(cr, heart, hex(0xf23a4f), 17, 17, 66, 66);
     heart(cr);
@@ -82,11 +93,24 @@ void paintIcon(cairo_t* cr, const ShadowFn& shadow) {
     cairo_restore(cr);
 }
 
-void paintMaster(const Image& img) {
+void paintMaster(const Image& img, bool maskable) {
     Pen cr(img);
-    paintIcon(cr, [&](const PathFn& path, double dy, int radius, double alpha) {
-        softShadow(img, path, 0, dy, radius, alpha);
-    });
+    paintIcon(
+        cr,
+        [&](const PathFn& path, double dy, int radius, double alpha) { softShadow(img, path, 0, dy, radius, alpha); },
+        maskable);
+}
+
+void paintScaled(const Image& img, bool maskable) {
+    Image master(kMaster, kMaster);
+    paintMaster(master, maskable);
+    Pen cr(img);
+    const double k = img.width() / static_cast<double>(kMaster);
+    cairo_scale(cr, k, img.height() / static_cast<double>(kMaster));
+    cairo_set_source_surface(cr, master.surface(), 0, 0);
+    // A box filter over the whole footprint keeps the small sizes crisp.
+    cairo_pattern_set_filter(cairo_get_source(cr), k < 1 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
 }
 
 // A vector drawing has no blur: the shadow is the path filled faintly and
@@ -126,19 +150,20 @@ void writeAppIconSvg(const std::string& path) {
 }
 
 void paintAppIcon(const Image& img) {
-    Image master(kMaster, kMaster);
-    paintMaster(master);
-    Pen cr(img);
-    const double k = img.width() / static_cast<double>(kMaster);
-    cairo_scale(cr, k, img.height() / static_cast<double>(kMaster));
-    cairo_set_source_surface(cr, master.surface(), 0, 0);
-    // A box filter over the whole footprint keeps the small sizes crisp.
-    cairo_pattern_set_filter(cairo_get_source(cr), k < 1 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-    cairo_paint(cr);
+    paintScaled(img, false);
+}
+
+void paintMaskableIcon(const Image& img) {
+    paintScaled(img, true);
 }
 
 const std::vector<int>& appIconSizes() {
     static const std::vector<int> sizes = {16, 22, 24, 32, 48, 64, 128, 192, 256, 512};
+    return sizes;
+}
+
+const std::vector<int>& maskableIconSizes() {
+    static const std::vector<int> sizes = {192, 512};
     return sizes;
 }
 

@@ -152,8 +152,8 @@ std::vector<ImageAsset> makeImages() {
     add("images/tankuang/buttonclose.png", 80, 80, note(greyButton(), false));
 
     // The application icon for menus, docks and the web app, at the sizes they use.
-    for (int n : appIconSizes())
-        v.push_back({"icons/sweetlink-" + std::to_string(n) + ".png", n, n, paintAppIcon, {}, false});
+    for (int n : appIconSizes()) add("icons/sweetlink-" + std::to_string(n) + ".png", n, n, paintAppIcon);
+    for (int n : maskableIconSizes()) add("icons/maskable-" + std::to_string(n) + ".png", n, n, paintMaskableIcon);
     return v;
 }
 

@@ -74,5 +74,8 @@ void paintAppIcon(const Image& img);
 const std::vector<int>& appIconSizes();
 inline constexpr const char* kAppIconSvg = "icons/sweetlink.svg";
 void writeAppIconSvg(const std::string& path);
+// The icon for masks of any shape: full bleed, the candy in the safe circle.
+void paintMaskableIcon(const Image& img);
+const std::vector<int>& maskableIconSizes();
 
 }  // namespace art

@@ -54,7 +54,8 @@
     const paths = new Set(list.files.map((f) => f.path));
     const wanted = new Set();
     for (const f of list.files) {
-      if (f.path.startsWith("assets/icons/")) {
+      // (The generator paints icons at every density too; the page links its one.)
+      if (/^assets\/(?:[23]x\/)?icons\//.test(f.path)) {
         if (f.path === P.pageIcon) wanted.add(f.path);
         continue;
       }

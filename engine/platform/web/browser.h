@@ -29,6 +29,9 @@ bool startBrowser(Application& app, BrowserOptions options);
 
 // Asks the browser for a frame soon (something outside the loop changed).
 void requestFrame();
+// Draws the next frame whatever the last step changed (the game moved on
+// outside the loop, as a script run at once does).
+void redraw();
 
 // The page going away and coming back, as a hidden tab does.
 void enterBackground();

@@ -18,6 +18,7 @@
 EM_JS(void, sl_js_request_frame, (), { Module.web.requestFrame(); });
 EM_JS(void, sl_js_set_running, (int running), { Module.web.setRunning(!!running); });
 EM_JS(double, sl_js_now, (), { return performance.now(); });
+EM_JS(void, sl_js_start_failed, (const char* what), { Module.web.startFailed(UTF8ToString(what)); });
 // clang-format on
 
 namespace engine::web {
@@ -84,9 +85,13 @@ bool BrowserLoop::start() {
     }
     if (gl <= 0 || emscripten_webgl_make_context_current(gl) != EMSCRIPTEN_RESULT_SUCCESS) {
         std::fprintf(stderr, "sweetlink: this browser gives no WebGL\n");
+        sl_js_start_failed("webgl");
         return false;
     }
-    if (!renderer_.init()) return false;
+    if (!renderer_.init()) {
+        sl_js_start_failed("webgl");
+        return false;
+    }
     int w = 0, h = 0;
     emscripten_get_canvas_element_size("#game", &w, &h);
     double cw = 0, ch = 0;
@@ -98,7 +103,10 @@ bool BrowserLoop::start() {
     // coming and going.
     director_.createView("Sweet Link", options_.view);
     director_.setScreen(css_, css_.width > 0 ? static_cast<float>(pixelW_) / css_.width : 1);
-    if (!app_.applicationDidFinishLaunching()) return false;
+    if (!app_.applicationDidFinishLaunching()) {
+        sl_js_start_failed("start");
+        return false;
+    }
     pacer_.resetClock(sl_js_now() / 1000);
     sl_js_set_running(1);
     sl_js_request_frame();
@@ -207,6 +215,11 @@ bool startBrowser(Application& app, BrowserOptions options) {
 }
 
 void requestFrame() {
+    sl_js_request_frame();
+}
+
+void redraw() {
+    if (loop) loop->expose();
     sl_js_request_frame();
 }
 

@@ -5,26 +5,37 @@ Module.web = (function () {
   "use strict";
   const web = {};
   const canvas = () => Module.canvas;
-  // Every file of the game is fetched with its content version, so that a
-  // page only ever sees files of the one build it started with.
-  const versioned = (url) => {
-    const v = Module.gameVersion;
-    return v ? url + (url.includes("?") ? "&" : "?") + "v=" + v : url;
-  };
-  // A file the page began to fetch before the game started is taken from there.
-  web.fetchFile = (url) => {
+  // Every file of the game comes through the page's getFile (retried until
+  // it arrives, checked against the build), as a Blob or an ArrayBuffer; a
+  // file the page began to fetch before the game started is taken from there.
+  web.fetchBody = (url, kind) => {
     const early = Module.early && Module.early.get(url);
-    if (early) Module.early.delete(url);
-    return (early || fetch(versioned(url))).then((r) => {
+    if (early) {
+      Module.early.delete(url);
+      return early.then((b) => (kind === "blob" ? b : b.arrayBuffer()));
+    }
+    if (Module.getFile) return Module.getFile(url, kind);
+    return fetch(url).then((r) => {
       if (!r.ok) throw new Error(url + ": HTTP " + r.status);
-      return r;
+      return kind === "blob" ? r.blob() : r.arrayBuffer();
     });
+  };
+  // A file that cannot be had, for the page to say.
+  const lost = (url, err) => {
+    if (Module.onFileLost) Module.onFileLost(url, err);
+    else console.error("sweetlink: cannot load " + url + ": " + (err && err.message));
   };
 
   // ---- the frame loop ----------------------------------------------------
-  let raf = 0, timer = 0, running = false;
+  let raf = 0, timer = 0, running = false, slow = 0, skipped = 0;
   const tick = () => {
     raf = 0;
+    // Slowed: `slow` display frames of every slow + 1 are left out.
+    if (slow > 0 && skipped++ < slow) {
+      raf = requestAnimationFrame(tick);
+      return;
+    }
+    skipped = 0;
     if (timer) clearTimeout(timer), (timer = 0);
     const wait = Module._sl_frame(performance.now());
     if (wait === 0) web.requestFrame();
@@ -38,30 +49,44 @@ Module.web = (function () {
     if (on) web.audio.resume(); else web.audio.suspend();
   };
   web.isRunning = () => running;
+  // Leaves out n display frames of every n + 1 (0: none), so that the
+  // browser's own low-priority work gets its turn.
+  web.slowFrames = (n) => {
+    slow = Math.max(0, Math.min(8, n | 0));
+  };
+  // The game could not start: the page says why.
+  web.startFailed = (what) => {
+    if (Module.onStartFailed) Module.onStartFailed(what);
+  };
 
   // ---- images --------------------------------------------------------------
-  // url -> {state: "loading" | "ready" | "uploaded" | "failed", bitmap}
+  // url -> {state: "loading" | "ready" | "uploaded" | "failed", bitmap, done}
+  // (done settles when the image is ready or cannot be had).
   const images = new Map();
   web.images = images;
+  const arrived = () => {
+    if (Module._sl_expose) Module._sl_expose(), web.requestFrame();
+  };
   const loadImage = (url) => {
     let e = images.get(url);
     if (e) return e;
-    e = { state: "loading", bitmap: null };
+    e = { state: "loading", bitmap: null, done: null };
     images.set(url, e);
     // The engine names a picture's PNG at the density it draws; the page
     // may have a WebP of it for this browser (Module.pictureFile).
-    web.fetchFile(Module.pictureFile ? Module.pictureFile(url) : url)
-      .then((r) => r.blob())
-      .then((b) => createImageBitmap(b, { premultiplyAlpha: "none", colorSpaceConversion: "none" }))
+    const file = Module.pictureFile ? Module.pictureFile(url) : url;
+    e.done = web.fetchBody(file, "blob")
+      .then((b) => createImageBitmap(b, { premultiplyAlpha: "none", colorSpaceConversion: "none" }).catch((err) => {
+        throw new Error("cannot decode the picture (" + (err && err.message) + ")");
+      }))
       .then((bitmap) => {
         e.bitmap = bitmap;
         e.state = "ready";
-        if (Module._sl_expose) Module._sl_expose(), web.requestFrame();
-      })
-      .catch((err) => {
+        arrived();
+      }, (err) => {
         e.state = "failed";
-        console.error("sweetlink: cannot load image " + url + ": " + err.message);
-        if (Module._sl_expose) Module._sl_expose(), web.requestFrame();
+        lost(file, err);
+        arrived();
       });
     return e;
   };
@@ -298,8 +323,8 @@ Module.web = (function () {
       let b = buffers.get(url);
       if (!b) {
         const c = context();
-        b = web.fetchFile(url).then((r) => r.arrayBuffer()).then((data) => c.decodeAudioData(data));
-        b.catch((err) => console.error("sweetlink: cannot load sound " + url + ": " + (err && err.message)));
+        b = web.fetchBody(url, "arrayBuffer").then((data) => c.decodeAudioData(data));
+        b.catch((err) => lost(url, err));
         buffers.set(url, b);
       }
       return b;
@@ -361,7 +386,7 @@ Module.web = (function () {
           try { m.stop(); } catch (err) { /* already ended */ }
         }
       },
-      preload(url) { if (context()) buffer(url); },
+      preload(url) { return context() ? buffer(url).catch(() => {}) : Promise.resolve(); },
       suspend() { if (ctx && ctx.state === "running") ctx.suspend().catch(() => {}); },
       resume() { if (ctx && ctx.state === "suspended" && navigator.userActivation && navigator.userActivation.hasBeenActive) ctx.resume().catch(() => {}); },
     };
@@ -375,7 +400,9 @@ Module.web = (function () {
   web.fit = () => {
     const c = canvas();
     const r = c.getBoundingClientRect();
-    const dpr = window.devicePixelRatio || 1;
+    // The page may cap the drawing buffer's pixels per CSS pixel (a
+    // software rasteriser draws at CSS pixels: a third of the work at 1.75).
+    const dpr = Math.min(window.devicePixelRatio || 1, Module.ratioCap || Infinity);
     const w = Math.max(1, Math.round(r.width * dpr)), h = Math.max(1, Math.round(r.height * dpr));
     if (c.width !== w) c.width = w;
     if (c.height !== h) c.height = h;
