@@ -1,7 +1,6 @@
 #include "engine/platform/sdl/window_place.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/platform/user_folders.h"
+
 namespace engine::sdl {
 
 namespace {
@@ -18,33 +19,10 @@ namespace {
 constexpr const char* kHeader = "sweetlink-window 1";
 constexpr int kLargest = 16384;
 
-bool makeFolders(const std::string& dir) {
-    for (size_t end = 1; end <= dir.size(); ++end) {
-        if (end != dir.size() && dir[end] != '/') continue;
-        const std::string part = dir.substr(0, end);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st {};
-    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 std::string defaultWindowPlaceFile() {
-    std::string state;
-    const char* xdg = std::getenv("XDG_STATE_HOME");
-    if (xdg && xdg[0] == '/') {
-        state = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !home[0]) {
-            passwd* pw = getpwuid(getuid());
-            home = pw && pw->pw_dir && pw->pw_dir[0] ? pw->pw_dir : ".";
-        }
-        state.append(home).append("/.local/state");
-    }
-    while (state.size() > 1 && state.back() == '/') state.pop_back();
-    return state.append("/sweetlink/window");
+    return xdgFolder("XDG_STATE_HOME", ".local/state") + "/sweetlink/window";
 }
 
 std::string placeText(const WindowPlace& p) {
@@ -93,7 +71,7 @@ WindowPlace loadWindowPlace(const std::string& file) {
 
 bool saveWindowPlace(const std::string& file, const WindowPlace& place) {
     const size_t slash = file.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !makeFolders(file.substr(0, slash))) return false;
+    if (slash != std::string::npos && slash > 0 && !makeUserDirectories(file.substr(0, slash))) return false;
     const std::string temp = file + ".new";
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;

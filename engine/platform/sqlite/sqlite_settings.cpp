@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -477,37 +476,7 @@ std::optional<FileId> fileIdOf(const std::string& path) {
 }  // namespace
 
 std::string defaultSettingsPath() {
-    std::string data;
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') {
-        data = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !home[0]) {
-            passwd* pw = getpwuid(getuid());
-            home = pw && pw->pw_dir && pw->pw_dir[0] ? pw->pw_dir : ".";
-        }
-        data.append(home).append("/.local/share");
-    }
-    while (data.size() > 1 && data.back() == '/') data.pop_back();
-    return data.append("/sweetlink/settings.sqlite3");
-}
-
-bool makeUserDirectories(const std::string& dir, std::string* error) {
-    if (dir.empty()) return true;
-    for (size_t end = 1; end <= dir.size(); ++end) {
-        if (end != dir.size() && dir[end] != '/') continue;
-        std::string part = dir.substr(0, end);
-        if (mkdir(part.c_str(), 0700) == 0 || errno == EEXIST) {
-            struct stat st {};
-            if (stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-            if (error) *error = part + " is not a folder";
-            return false;
-        }
-        if (error) *error = "cannot create folder " + part + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    return xdgFolder("XDG_DATA_HOME", ".local/share") + "/sweetlink/settings.sqlite3";
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/user_folders.h"
 #include "engine/services.h"
 
 struct sqlite3;
@@ -23,10 +24,6 @@ namespace engine {
 // $XDG_DATA_HOME/sweetlink/settings.sqlite3, or ~/.local/share/sweetlink/settings.sqlite3
 // when XDG_DATA_HOME is unset or not an absolute path.
 std::string defaultSettingsPath();
-
-// Creates `dir` and any missing parents with mode 0700 (folders that already
-// exist are left as they are). False with `error` filled when it cannot.
-bool makeUserDirectories(const std::string& dir, std::string* error = nullptr);
 
 class SqliteSettings : public Settings {
 public:
